@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev
   xvfb xauth
-  openbabel gromacs
+  openbabel libopenbabel-dev gromacs
 )
 
 missing=()

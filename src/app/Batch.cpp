@@ -1,6 +1,6 @@
 #include "app/Batch.h"
-#include "app/CommandLine.h"
 #include "app/Startup.h"
+#include "fileio/Smiles.h"
 #include "jobs/Env.h"
 #include "model/EditHydrogen.h"
 #include "model/MainModel.h"
@@ -25,13 +25,15 @@ bool RunTool(const std::string& option, TMainModel& model)
 
 } // namespace
 
-int RunBatch(const std::vector<std::string>& args)
+RCommandLineActions StructureActions(TMainModel& model)
 {
-    TMainModel model;
     RCommandLineActions actions;
     actions.openInput = [&](const std::string& path) { return LoadStructure(path, model); };
-    actions.buildFromSmiles = [](const std::string&, const std::string& builder) {
-        TEnv::WritelnConsole(builder + " is not available yet.");
+    actions.buildFromSmiles = [&](const std::string& smiles, const std::string& builder) {
+        const ESmilesBuilder how = builder == "-smilesbabel" ? ESmilesBuilder::Program : ESmilesBuilder::Library;
+        std::string error;
+        if (ReadSMILES(smiles, how, model, error)) return true;
+        TEnv::WritelnConsole(error);
         return false;
     };
     actions.save = [&](const std::string& path) { return SaveStructure(path, model); };
@@ -39,7 +41,13 @@ int RunBatch(const std::vector<std::string>& args)
     actions.runTool = [&](const std::string& option, const std::vector<std::string>&) {
         return RunTool(option, model);
     };
-    const bool ok = TCommandLine::Process(args, actions);
+    return actions;
+}
+
+int RunBatch(const std::vector<std::string>& args)
+{
+    TMainModel model;
+    const bool ok = TCommandLine::Process(args, StructureActions(model));
     if (ok && model.GetAtomCount() > 0)
         TEnv::WritelnConsole(model.GetFileName() + ": " + std::to_string(model.GetAtomCount()) + " atoms, " +
                              std::to_string(model.GetBondCount()) + " bonds, " + model.GetMolFormula());

@@ -1,6 +1,14 @@
 #pragma once
+#include "app/CommandLine.h"
+
 #include <string>
 #include <vector>
+
+class TMainModel;
+
+// What the command-line options do to a structure; the silent front end and
+// the window both run the command line through these.
+RCommandLineActions StructureActions(TMainModel& model);
 
 // The silent front end: processes the command line on a structure of its
 // own, reports on the console and ends. Returns the process exit status:

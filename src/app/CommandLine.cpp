@@ -107,6 +107,10 @@ std::string OutfilePath(const std::string& name)
 bool RunOption(const ROption& option, const std::vector<std::string>& args, const RCommandLineActions& actions)
 {
     const std::string name = option.name;
+    if (name == "-o" && actions.inputPath().empty()) {
+        Console("ERROR: -o names the output after the input file; use -outfile for a structure built from SMILES.");
+        return false;
+    }
     if (name == "-o" || name == "-outfile") {
         const std::string path =
             name == "-o" ? PathWithExtension(actions.inputPath(), args.front()) : OutfilePath(args.front());

@@ -3,6 +3,8 @@
 #include "model/MainModel.h"
 
 #include <QMainWindow>
+#include <string>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -21,6 +23,8 @@ public:
 
     // Replaces the current structure with the file's; the old one stays on failure.
     bool OpenFile(const QString& path);
+    // Input file or SMILES, then the options, on the window's structure.
+    void RunCommandLine(const std::vector<std::string>& args);
     bool AppendFile(const QString& path);
     // Saves through the writer of the extension; the structure takes the new path.
     bool SaveFile(const QString& path);

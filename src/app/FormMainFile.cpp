@@ -1,4 +1,5 @@
 // File and structure commands of the main window.
+#include "app/Batch.h"
 #include "app/ElementSelector.h"
 #include "app/FormMain.h"
 #include "app/Startup.h"
@@ -25,6 +26,14 @@ bool TFormMain::OpenFile(const QString& path)
     StructureChanged();
     m_view->ResetCamera();
     return true;
+}
+
+void TFormMain::RunCommandLine(const std::vector<std::string>& args)
+{
+    TCommandLine::Process(args, StructureActions(m_model));
+    if (!m_model.GetFilePath().empty()) RememberFile(QString::fromStdString(m_model.GetFilePath()));
+    StructureChanged();
+    m_view->ResetCamera();
 }
 
 bool TFormMain::AppendFile(const QString& path)

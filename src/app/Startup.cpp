@@ -22,12 +22,29 @@ bool InitializeCore(bool silent)
     if (!TEnv::Initialize()) return false;
     TDebugLog::Open(TEnv::GetUserDataPath() + "debug.log");
     TDebugLog::Write(TEnv::GetDiagnostics());
-    TEnv::LoadSettings();
-    TProgramPath::Init(TEnv::Settings().Values().m_programPath, TEnv::GetBinPath());
     TAtomParam::Initialize("", TEnv::GetUserPrefPath(), TEnv::GetZVXPath());
+    TEnv::LoadSettings();
     TAtomParam::ConvertOlderLayout(TEnv::GetUserPrefPath() + TAtomParam::kUserFileName);
+    TProgramPath::Init(TEnv::Settings().Values().m_programPath, TEnv::GetBinPath());
     return true;
 }
+
+bool IsFirstStartOfThisVersion() { return TEnv::Settings().Values().m_file.m_version == "UNKNOWN"; }
+
+bool ImportSettings(const std::string& path)
+{
+    TSettingsFile earlier;
+    if (!earlier.Load(path)) {
+        ShowMessage("ERROR: " + path + " is not a settings file.", EMsgType::Error);
+        return false;
+    }
+    TEnv::Settings().Values() = earlier.Values();
+    TEnv::SetLang(earlier.Values().m_environment.m_language);
+    TProgramPath::Init(earlier.Values().m_programPath, TEnv::GetBinPath());
+    return true;
+}
+
+void StampSettingsVersion() { TEnv::Settings().Values().m_file.m_version = ZELVANE_VERSION; }
 
 bool LoadStructure(const std::string& path, TMainModel& model)
 {

@@ -16,3 +16,12 @@ bool LoadStructure(const std::string& path, TMainModel& model);
 // Saves through the writer of the path's extension; on success the model
 // takes the path and is unmodified. False after a message.
 bool SaveStructure(const std::string& path, TMainModel& model);
+
+// The settings file was last written by no known version ("UNKNOWN"): the
+// first start of this one.
+bool IsFirstStartOfThisVersion();
+// Takes every value of an earlier installation's "zvset.ini". False, after a
+// message, when it is no settings file; the current values then stay.
+bool ImportSettings(const std::string& path);
+// From now on the settings file says this version wrote it.
+void StampSettingsVersion();

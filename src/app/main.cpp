@@ -1,23 +1,26 @@
 #include "app/Batch.h"
+#include "app/CommandLine.h"
 #include "app/FormMain.h"
+#include "app/SettingsImport.h"
 #include "app/Startup.h"
 #include "jobs/Env.h"
 #include "jobs/ProcessRunner.h"
 #include "model/Message.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <string>
 #include <vector>
 
 int main(int argc, char* argv[])
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    // "-s" anywhere makes the run silent: no display is touched.
-    if (std::find(args.begin(), args.end(), "-s") != args.end()) {
+    // A silent run touches no display.
+    if (TCommandLine::IsSilent(args)) {
         TMessage::SetMode(EMsgMode::Silent);
         if (!InitializeCore(true)) return 1;
-        return RunBatch(args);
+        const int status = RunBatch(args);
+        TEnv::RemoveTmpDir();
+        return status;
     }
 
     QApplication app(argc, argv);
@@ -25,9 +28,11 @@ int main(int argc, char* argv[])
     if (!InitializeCore(false)) return 1;
     SetProcessWaitHook([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     TFormMain window;
+    OfferSettingsImport(&window);
     window.show();
-    if (!args.empty()) window.OpenFile(QString::fromStdString(args.front()));
+    if (!args.empty()) window.RunCommandLine(args);
     const int status = QApplication::exec();
     TEnv::SaveSettings();
+    TEnv::RemoveTmpDir();
     return status;
 }

@@ -194,6 +194,15 @@ bool TEnv::InitializeTmpDir()
     return fs::is_directory(chosen, ec);
 }
 
+void TEnv::RemoveTmpDir()
+{
+    EnvState& s = State();
+    if (s.tmpPath.empty()) return;
+    std::error_code ignored;
+    fs::remove_all(s.tmpPath, ignored);
+    s.tmpPath.clear();
+}
+
 // ---- settings ----
 
 TSettingsFile& TEnv::Settings() { return State().settings; }

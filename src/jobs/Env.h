@@ -25,6 +25,8 @@ public:
     // creates this instance's "zv_tmp_<n>". Part of Initialize.
     static bool InitializeTmpDir();
     static bool IsAnotherInstanceRunning();
+    // At the end of the process: this instance's temporary folder goes.
+    static void RemoveTmpDir();
 
     // The user's settings file "zvset.ini" in the preference folder. Loading
     // never writes; missing or malformed values take their defaults.

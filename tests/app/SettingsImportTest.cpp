@@ -1,0 +1,43 @@
+#include "app/Startup.h"
+#include "jobs/Env.h"
+#include "support/RecordingInteraction.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Puts the process-wide settings back after each test.
+class SettingsImport : public ::testing::Test {
+protected:
+    void TearDown() override { TEnv::Settings().Values() = saved; }
+    TSettings saved = TEnv::Settings().Values();
+};
+
+TEST_F(SettingsImport, FirstStartUntilStamped)
+{
+    TEnv::Settings().Values().m_file.m_version = "UNKNOWN";
+    EXPECT_TRUE(IsFirstStartOfThisVersion());
+    StampSettingsVersion();
+    EXPECT_EQ(TEnv::Settings().Values().m_file.m_version, ZELVANE_VERSION);
+    EXPECT_FALSE(IsFirstStartOfThisVersion());
+}
+
+TEST_F(SettingsImport, TakesAnEarlierFileAndRefusesAnythingElse)
+{
+    TempDir dir;
+    WriteText(dir.File("zvset.ini"), "[Edit]\nBond Factor=1.3\n[File]\nVersion=0.9\n");
+    ASSERT_TRUE(ImportSettings(dir.File("zvset.ini")));
+    EXPECT_DOUBLE_EQ(TEnv::Settings().Values().m_edit.m_bondFactor, 1.3);
+
+    const TSettings before = TEnv::Settings().Values();
+    WriteText(dir.File("garbage.ini"), std::string("\x7f" "ELF\0\0\x01", 7));
+    ScopedRecording rec;
+    EXPECT_FALSE(ImportSettings(dir.File("garbage.ini")));
+    EXPECT_FALSE(ImportSettings(dir.File("missing.ini")));
+    EXPECT_TRUE(TEnv::Settings().Values() == before) << "a refused file changes nothing";
+    ASSERT_EQ(rec.messages.size(), 2u);
+    EXPECT_NE(rec.messages[0].text.find("is not a settings file."), std::string::npos);
+}
+
+} // namespace

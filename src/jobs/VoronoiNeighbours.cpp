@@ -1,6 +1,7 @@
 #include "jobs/VoronoiNeighbours.h"
 #include "crystal/NeighbourImages.h"
 #include "jobs/Env.h"
+#include "jobs/LinuxEnv.h"
 #include "jobs/ProcessRunner.h"
 #include "jobs/ProgramPath.h"
 #include "model/AtomicFile.h"
@@ -93,6 +94,9 @@ const std::vector<std::string>& TVoronoiNeighbours::ScriptLines()
 
 bool TVoronoiNeighbours::FindFacePairs(const TModel& model, const RRun& run, std::vector<std::pair<int, int>>& pairs)
 {
+    const bool exists = run.python.find('/') == std::string::npos ? !TLinuxEnv::Which(run.python).empty()
+                                                                   : TLinuxEnv::IsFileExists(run.python);
+    if (!exists) return Fail(run.python + " not found. Set the path of Python in the preferences.");
     const fs::path folder(run.workFolder);
     std::error_code ec;
     fs::remove_all(folder, ec);
@@ -116,7 +120,7 @@ bool TVoronoiNeighbours::FindFacePairs(const TModel& model, const RRun& run, std
     TMessage::ReportProgress(1, 1, "Calculating...");
     const std::string log = output.out + output.err;
     WriteFileAtomically(logFile, log);
-    if (status == RUNPROCESS_NOT_STARTED) return Fail(run.python + " could not be started.");
+    if (status == RUNPROCESS_NOT_STARTED) return false; // already reported
     if (status == RUNPROCESS_TIMED_OUT) return Fail("no result within the time-out.");
     if (exitCode != 0) {
         const std::string reason = LastLine(log);

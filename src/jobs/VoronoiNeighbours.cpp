@@ -25,13 +25,21 @@ std::string PointsAsXyz(const std::vector<RVector3>& points)
     return text;
 }
 
-std::string LastLine(const std::string& text)
+// What went wrong, from the script's output: the Python error line (Qhull
+// adds many lines of detail after it), else the last line.
+std::string ReasonInLog(const std::string& log)
 {
-    std::istringstream lines(text);
-    std::string last;
-    for (std::string line; std::getline(lines, line);)
-        if (!TrimBlanks(line).empty()) last = std::string(TrimBlanks(line));
-    return last;
+    std::istringstream lines(log);
+    std::string error, last;
+    for (std::string line; std::getline(lines, line);) {
+        const std::string trimmed(TrimBlanks(line));
+        if (trimmed.empty()) continue;
+        last = trimmed;
+        const bool unindented = line.front() != ' ' && line.front() != '\t';
+        if (unindented && (line.find("Error: ") != std::string::npos || line.find("Exception: ") != std::string::npos))
+            error = trimmed;
+    }
+    return error.empty() ? last : error;
 }
 
 bool Fail(const std::string& what)
@@ -123,7 +131,7 @@ bool TVoronoiNeighbours::FindFacePairs(const TModel& model, const RRun& run, std
     if (status == RUNPROCESS_NOT_STARTED) return false; // already reported
     if (status == RUNPROCESS_TIMED_OUT) return Fail("no result within the time-out.");
     if (exitCode != 0) {
-        const std::string reason = LastLine(log);
+        const std::string reason = ReasonInLog(log);
         return Fail((reason.empty() ? "exit code " + std::to_string(exitCode) : reason) + "\nSee " + logFile);
     }
     std::vector<std::pair<int, int>> found;

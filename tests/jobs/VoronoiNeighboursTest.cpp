@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -114,6 +115,19 @@ TEST_F(VoronoiTest, NeighboursAcrossTheCellFaceCountInPeriodicStructures)
     for (const int i : model.m_iMultiSelect) EXPECT_LT(i, model.GetAtomCount());
 }
 
+TEST_F(VoronoiTest, AFlatStructureCannotBeTessellatedAndKeepsItsSelection)
+{
+    TModel model; // a planar ring: Qhull needs points spanning three dimensions
+    for (int k = 0; k < 6; ++k)
+        model.m_Atoms.Add(RAtom::Create("C", 1.4 * std::cos(k * M_PI / 3), 1.4 * std::sin(k * M_PI / 3), 0));
+    Select(model, {0});
+    ScopedRecording user;
+    EXPECT_FALSE(TVoronoiNeighbours::ExpandSelection(model, false, Run()));
+    EXPECT_EQ(model.m_iMultiSelect.ToArray(), Indices{0});
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_NE(user.messages[0].text.find("QhullError"), std::string::npos) << user.messages[0].text;
+}
+
 // A stand-in interpreter: fails like a Python without the modules, or ends
 // well without writing anything.
 std::string FakePython(const TempDir& dir, const std::string& name, const std::string& body)
@@ -134,6 +148,9 @@ TEST(VoronoiFailure, AFailedScriptLeavesTheSelectionAsItWas)
     const Case cases[] = {
         {FakePython(dir, "nomodule", "echo \"ModuleNotFoundError: No module named 'ase'\" >&2; exit 1"),
          "No module named 'ase'"},
+        {FakePython(dir, "qhull",
+                    "printf 'Traceback:\\n  File x\\nQhullError: QH6154 flat\\n\\nOptions:\\n  run-id 1\\n' >&2; exit 1"),
+         "failed: QhullError: QH6154 flat\nSee "},
         {FakePython(dir, "silent", "exit 0"), "voro.txt was not written."},
         {FakePython(dir, "garbage", "echo 'one two' > \"$3\""), "voro.txt line 1: two point numbers expected."},
         {dir.File("no-such-python"), "no-such-python not found."},

@@ -10,6 +10,7 @@ PACKAGES=(
   qt6-base-dev libqt6opengl6-dev libgl-dev
   xvfb xauth
   openbabel libopenbabel-dev gromacs
+  python3-ase python3-scipy
 )
 
 missing=()

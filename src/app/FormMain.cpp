@@ -1,5 +1,6 @@
 #include "app/FormMain.h"
 #include "app/ElementSelector.h"
+#include "app/SelectMenuActions.h"
 #include "app/Startup.h"
 #include "jobs/Env.h"
 #include "model/AtomParam.h"
@@ -95,6 +96,8 @@ void TFormMain::CreateMenus()
     const QStringList setNames{tr("Default"), tr("Classic"), tr("Jmol"), tr("RasMol")};
     for (int set = 1; set <= setNames.size(); ++set)
         colours->addAction(setNames[set - 1], this, [this, set] { ColorSetC(set); });
+
+    menuBar()->addMenu((new TSelectMenu(m_model, [this] { m_view->MarksChanged(); }, this))->Menu());
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->addAction(tr("&About Zelvane"), this, &TFormMain::AboutC);

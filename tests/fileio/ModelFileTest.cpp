@@ -43,7 +43,7 @@ TMainModel EveryFieldModel()
     a.m_lopt2 = "a b";
     a.m_lopt3 = "<c>";
     a.m_name = "C1 '";
-    a.m_residue = "ALA";
+    a.m_residue = "\u00c5LA"; // UTF-8 bytes pass through unchanged
     a.m_residueSeq = 42;
     a.m_altLoc = "B";
     a.m_chain = "\"A\"";

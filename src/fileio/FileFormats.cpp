@@ -1,5 +1,7 @@
 #include "fileio/FileFormats.h"
+#include "fileio/ModelFile.h"
 #include "fileio/Xyz.h"
+#include "model/MainModel.h"
 
 namespace {
 
@@ -21,6 +23,17 @@ RFileFormats BuiltInFormats()
         return TXYZ::ImportAnim(file, frames, animation);
     };
     formats.contentTests.xyzFrames = TXYZ::CountXYZModel;
+
+    // A file without frames opens as no atoms, which the dispatcher reports.
+    formats.readers[FTYPE_MODEL] = [](const std::string& file, TMainModel& model, std::string& error) {
+        TGroup<TMainModel> frames;
+        if (!ReadModelFrames(file, frames, error)) return false;
+        if (!frames.Empty()) model = frames[0];
+        return true;
+    };
+    formats.frameReaders[FTYPE_MODEL_ANIM] = ReadModelFrames;
+    formats.writers[FTYPE_MODEL] = SaveModelFile;
+    formats.contentTests.modelFrames = CountModelFrames;
 
     return formats;
 }

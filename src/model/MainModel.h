@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class TZVXMLNode;
+
 // What is written beside atoms in the view; also selects a charge kind.
 enum EAnnotationType {
     ANNOTATION_NONE,
@@ -54,6 +56,13 @@ public:
     void Merge(const TModel& model) override;
     void Serialize(TGroup<uint8_t>& bytes) const override;
     void Deserialize(const TGroup<uint8_t>& bytes, int& i) override;
+
+    // The content of one "Model" element of a native structure file
+    // (fileio/MainModelXml.cpp). Reading starts from a freshly initialised
+    // model and never fails: what is missing keeps its default, malformed
+    // numbers read as 0.
+    void SaveToXML(TZVXMLNode& node) const;
+    void ReadFromXML(const TZVXMLNode& node);
 
     // The main-model fields and, with bCallParent, the structure.
     void AssignStruct(const TMainModel& model, bool bCallParent);

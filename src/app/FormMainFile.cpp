@@ -5,6 +5,7 @@
 #include "fileio/OpenFile.h"
 #include "jobs/Env.h"
 #include "model/AtomParam.h"
+#include "model/EditHistory.h"
 #include "view/ThreeView3D.h"
 
 #include <QFileDialog>
@@ -21,6 +22,8 @@ bool TFormMain::OpenFile(const QString& path)
     TMainModel loaded;
     if (!LoadStructure(path.toStdString(), loaded)) return false;
     m_model = std::move(loaded);
+    // Snapshots of another structure must not come back into this one.
+    TEditHistory::ClearStack();
     RememberFile(QString::fromStdString(m_model.GetFilePath()));
     StructureChanged();
     m_view->ResetCamera();
@@ -29,7 +32,9 @@ bool TFormMain::OpenFile(const QString& path)
 
 bool TFormMain::AppendFile(const QString& path)
 {
-    if (!::AppendFile(path.toStdString(), m_model)) return false;
+    if (!::AppendFile(path.toStdString(), m_model,
+                      [this] { return TEditHistory::SaveUndoStackAndClearRedo(m_model); }))
+        return false;
     StructureChanged();
     return true;
 }
@@ -46,6 +51,7 @@ void TFormMain::NewC()
 {
     if (!AskSaveChanges()) return;
     m_model.Init();
+    TEditHistory::ClearStack();
     StructureChanged();
 }
 
@@ -79,16 +85,7 @@ void TFormMain::CloseC()
 {
     if (!AskSaveChanges()) return;
     m_model.Init();
-    StructureChanged();
-}
-
-void TFormMain::DeleteMarkedC()
-{
-    const int atom = m_model.GetSelectedAtom(0);
-    if (atom < 0) return;
-    m_model.DeleteAtom(atom);
-    m_model.ClearOnEdit();
-    m_view->MarksChanged();
+    TEditHistory::ClearStack();
     StructureChanged();
 }
 

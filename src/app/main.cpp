@@ -17,7 +17,9 @@ int main(int argc, char* argv[])
     if (std::find(args.begin(), args.end(), "-s") != args.end()) {
         TMessage::SetMode(EMsgMode::Silent);
         if (!InitializeCore(true)) return 1;
-        return RunBatch(args);
+        const int status = RunBatch(args);
+        TEnv::RemoveInstanceFolders();
+        return status;
     }
 
     QApplication app(argc, argv);
@@ -29,5 +31,6 @@ int main(int argc, char* argv[])
     if (!args.empty()) window.OpenFile(QString::fromStdString(args.front()));
     const int status = QApplication::exec();
     TEnv::SaveSettings();
+    TEnv::RemoveInstanceFolders();
     return status;
 }

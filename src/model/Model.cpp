@@ -669,16 +669,19 @@ void TModel::Deserialize(const TGroup<uint8_t>& bytes, int& i)
     m_bModified = r.GetBool();
 }
 
-bool TModel::SerializeToFile(const std::string& fileName) const
+bool TModel::WriteSnapshot(const std::string& fileName) const
 {
     TGroup<uint8_t> bytes;
     Serialize(bytes);
     const auto& raw = bytes.Items();
-    if (!WriteFileAtomically(fileName, std::string(raw.begin(), raw.end()))) {
-        ShowMessage("ERROR: Failed to write " + fileName, EMsgType::Error);
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(fileName, std::string(raw.begin(), raw.end()));
+}
+
+bool TModel::SerializeToFile(const std::string& fileName) const
+{
+    if (WriteSnapshot(fileName)) return true;
+    ShowMessage("ERROR: Failed to write " + fileName, EMsgType::Error);
+    return false;
 }
 
 bool TModel::DeserializeFromFIle(const std::string& fileName)

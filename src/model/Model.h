@@ -142,6 +142,8 @@ public:
     // Snapshot file: the whole encoding in one block. Both show a message and
     // return false on failure; a failed read leaves the model unchanged.
     bool SerializeToFile(const std::string& fileName) const;
+    // SerializeToFile without the message, for callers that say more.
+    bool WriteSnapshot(const std::string& fileName) const;
     bool DeserializeFromFIle(const std::string& fileName);
 
 private:

@@ -38,12 +38,23 @@ int TMainModel::SplitAtoms(int nX0, int nX1, TGroup<int>& grp) const
     grp.DeleteAll();
     const int n = GetAtomCount();
     if (nX0 < 0 || nX0 >= n) return 0;
-    std::vector<std::vector<int>> partners(static_cast<size_t>(n));
-    for (const RBond& b : m_Bonds) {
-        if (b.m_type == BOND_RED || b.m_iAtom1 == b.m_iAtom2) continue;
-        partners[static_cast<size_t>(b.m_iAtom1)].push_back(b.m_iAtom2);
-        partners[static_cast<size_t>(b.m_iAtom2)].push_back(b.m_iAtom1);
-    }
+    // Partners as one flat list per atom (offsets into one array): no
+    // allocation per atom on large models.
+    std::vector<int> start(static_cast<size_t>(n) + 1, 0), partners;
+    auto usable = [](const RBond& b) { return b.m_type != BOND_RED && b.m_iAtom1 != b.m_iAtom2; };
+    for (const RBond& b : m_Bonds)
+        if (usable(b)) {
+            ++start[static_cast<size_t>(b.m_iAtom1) + 1];
+            ++start[static_cast<size_t>(b.m_iAtom2) + 1];
+        }
+    for (size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    partners.resize(static_cast<size_t>(start.back()));
+    std::vector<int> fill(start.begin(), start.end() - 1);
+    for (const RBond& b : m_Bonds)
+        if (usable(b)) {
+            partners[static_cast<size_t>(fill[static_cast<size_t>(b.m_iAtom1)]++)] = b.m_iAtom2;
+            partners[static_cast<size_t>(fill[static_cast<size_t>(b.m_iAtom2)]++)] = b.m_iAtom1;
+        }
     std::vector<char> reached(static_cast<size_t>(n), 0);
     std::vector<int> todo{nX0};
     reached[static_cast<size_t>(nX0)] = 1;
@@ -52,11 +63,13 @@ int TMainModel::SplitAtoms(int nX0, int nX1, TGroup<int>& grp) const
         const int i = todo.back();
         todo.pop_back();
         grp.Add(i);
-        for (const int j : partners[static_cast<size_t>(i)])
+        for (int k = start[static_cast<size_t>(i)]; k < start[static_cast<size_t>(i) + 1]; ++k) {
+            const int j = partners[static_cast<size_t>(k)];
             if (!reached[static_cast<size_t>(j)]) {
                 reached[static_cast<size_t>(j)] = 1;
                 todo.push_back(j);
             }
+        }
     }
     return grp.GetCount();
 }

@@ -52,7 +52,12 @@ bool Push(EStack stack, const TMainModel& model)
     int& count = s.count[stack];
     if (count < TEditHistory::kMaxDepth) ++count;
     std::error_code ec;
-    for (int k = count; k >= 2; --k) fs::rename(StackFile(stack, k - 1), StackFile(stack, k), ec);
+    // Deleting before moving: a rename over an existing file makes the file
+    // system flush the moved file's data at once.
+    for (int k = count; k >= 2; --k) {
+        fs::remove(StackFile(stack, k), ec);
+        fs::rename(StackFile(stack, k - 1), StackFile(stack, k), ec);
+    }
     fs::rename(fresh, StackFile(stack, 1), ec);
     Changed();
     return true;

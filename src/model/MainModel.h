@@ -52,7 +52,7 @@ public:
     void DeleteAllAtom() override;
     void DeleteAtom(int i) override;
     void Merge(const TModel& model) override;
-    void Serialize(TGroup<uint8_t>& bytes) const override;
+    void SerializeTo(TByteWriter& w) const override;
     void Deserialize(const TGroup<uint8_t>& bytes, int& i) override;
 
     // The main-model fields and, with bCallParent, the structure.

@@ -47,19 +47,32 @@ bool HasMarkedAtoms(const TMainModel& model, int n)
     return true;
 }
 
-// A geometry command: preconditions, the moving atoms highlighted while the
-// value is asked, then the change.
-bool GeometryCommand(int nAtoms, const std::string& tooFewAtoms, const std::string& selectAtoms,
-                     const std::string& caption, const std::string& prompt, double current, int decimals,
-                     const std::string& invalid, const std::function<void(TMainModel&, double)>& change)
+// What a geometry command checks and asks.
+struct RGeometryCommand {
+    int nAtoms;
+    const char* tooFewAtoms;
+    const char* selectAtoms;
+    const char* caption;
+    const char* prompt;
+    int decimals;
+    const char* invalid;
+    bool positive; // a distance: zero or less would put atoms on or through each other
+};
+
+// Preconditions, the moving atoms highlighted while the value is asked, then the change.
+bool GeometryCommand(const RGeometryCommand& c, double current, const std::function<void(TMainModel&, double)>& change)
 {
     TMainModel& model = EditCommand::Current();
     if (TEditMenu::IsOnEdit()) return false;
-    if (model.GetAtomCount() < nAtoms) return Warn(tooFewAtoms);
-    if (!HasMarkedAtoms(model, nAtoms)) return Warn(selectAtoms);
+    if (model.GetAtomCount() < c.nAtoms) return Warn(c.tooFewAtoms);
+    if (!HasMarkedAtoms(model, c.nAtoms)) return Warn(c.selectAtoms);
     model.ActivateAtoms();
     EditCommand::MarksChanged();
-    const std::optional<double> value = EditCommand::AskNumber(caption, prompt, current, decimals, invalid);
+    std::optional<double> value = EditCommand::AskNumber(c.caption, c.prompt, current, c.decimals, c.invalid);
+    if (value && c.positive && *value <= 0.0) {
+        ShowMessage(c.invalid, EMsgType::Warning);
+        value.reset();
+    }
     if (!value) {
         model.ClearActivated();
         EditCommand::MarksChanged();
@@ -176,32 +189,35 @@ bool TEditMenu::RedoC()
 
 bool TEditMenu::SetLengthC()
 {
+    static const RGeometryCommand command{2, "The number of atoms must be larger than one for this function.",
+                                          "Select Two Atoms", "Change Distance", "Enter Distance [A]", 4,
+                                          "Enter vaild value", true};
     const TMainModel& m = EditCommand::Current();
     const int i0 = m.GetSelectedAtom(0), i1 = m.GetSelectedAtom(1);
-    return GeometryCommand(2, "The number of atoms must be larger than one for this function.", "Select Two Atoms",
-                           "Change Distance", "Enter Distance [A]",
-                           i1 >= 0 ? m.GetAtomDistance(i0, i1) : 0.0, 4, "Enter vaild value",
+    return GeometryCommand(command, i1 >= 0 ? m.GetAtomDistance(i0, i1) : 0.0,
                            [&](TMainModel& model, double d) { model.SetIntraLength(i0, i1, d); });
 }
 
 bool TEditMenu::SetAngleC()
 {
+    static const RGeometryCommand command{3, "The number of atoms must be larger than two for this function.",
+                                          "Select Three Atoms", "Change Angle", "Enter Angle [deg]", 1,
+                                          "Enter vaild value", false};
     const TMainModel& m = EditCommand::Current();
     const int i0 = m.GetSelectedAtom(0), i1 = m.GetSelectedAtom(1), i2 = m.GetSelectedAtom(2);
-    return GeometryCommand(3, "The number of atoms must be larger than two for this function.",
-                           "Select Three Atoms", "Change Angle", "Enter Angle [deg]",
-                           i2 >= 0 ? m.GetAtomAngle(i0, i1, i2) : 0.0, 1, "Enter vaild value",
+    return GeometryCommand(command, i2 >= 0 ? m.GetAtomAngle(i0, i1, i2) : 0.0,
                            [&](TMainModel& model, double a) { model.SetIntraAngle(i0, i1, i2, a); });
 }
 
 bool TEditMenu::SetDihedralC()
 {
+    static const RGeometryCommand command{
+        4, "The total number of atoms must be larger than three for this function.", "Select Four Atoms",
+        "Change Dihedral Angle", "Enter Dihedral Angle [deg]", 1, "Enter valid value", false};
     const TMainModel& m = EditCommand::Current();
     const int i0 = m.GetSelectedAtom(0), i1 = m.GetSelectedAtom(1), i2 = m.GetSelectedAtom(2),
               i3 = m.GetSelectedAtom(3);
-    return GeometryCommand(4, "The total number of atoms must be larger than three for this function.",
-                           "Select Four Atoms", "Change Dihedral Angle", "Enter Dihedral Angle [deg]",
-                           i3 >= 0 ? m.GetAtomDihedral(i0, i1, i2, i3) : 0.0, 1, "Enter valid value",
+    return GeometryCommand(command, i3 >= 0 ? m.GetAtomDihedral(i0, i1, i2, i3) : 0.0,
                            [&](TMainModel& model, double t) { model.SetIntraDihedral(i0, i1, i2, i3, t); });
 }
 

@@ -78,8 +78,8 @@ TEST_F(EditGeometryTest, GeometryCommandsCheckAtomsAndValues)
         {Ethane(), {0}, TEditMenu::SetLengthC, "1", "Select Two Atoms"},
         {Ethane(), {0, 1}, TEditMenu::SetAngleC, "1", "Select Three Atoms"},
         {Ethane(), {0, 1, 2}, TEditMenu::SetDihedralC, "1", "Select Four Atoms"},
-        {Ethane(), {0, 1}, TEditMenu::SetLengthC, "abc",
-         "Enter vaild value"},
+        {Ethane(), {0, 1}, TEditMenu::SetLengthC, "abc", "Enter vaild value"},
+        {Ethane(), {0, 1}, TEditMenu::SetLengthC, "-1.5", "Enter vaild value"},
         {Ethane(), {2, 0, 1, 5}, TEditMenu::SetDihedralC, "x", "Enter valid value"},
         {Ethane(), {0, 1}, TEditMenu::SetLengthC, std::nullopt, ""},
     };

@@ -105,6 +105,27 @@ private slots:
         QCOMPARE(TEditHistory::GetUndoCount(), 0);
     }
 
+    void deleteKeyDeletesTheMarkedAtomOrTheSelection()
+    {
+        TFormMain window;
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(window.OpenFile(kFixture));
+        ScopedRecording user;
+        Pick(window, {19}); // a vinyl hydrogen: no question
+        QTest::keyClick(&window, Qt::Key_Delete);
+        QCOMPARE(window.Model().GetAtomCount(), 19);
+        QVERIFY(user.messages.empty());
+
+        emit window.View()->RectangleSelected({0, 1});
+        user.answers = {EMsgResult::No};
+        QTest::keyClick(&window, Qt::Key_Delete);
+        QCOMPARE(window.Model().GetAtomCount(), 19);
+        QCOMPARE(user.messages.size(), size_t{1});
+        QCOMPARE(user.messages[0].buttons, EMsgButtons::YesNo);
+    }
+
     void theInputBoxShowsTheCurrentValueAndTheMovingAtoms()
     {
         TFormMain window;

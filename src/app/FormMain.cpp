@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "jobs/Env.h"
 #include "model/AtomParam.h"
+#include "model/EditCommands.h"
 #include "view/ThreeView3D.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ TFormMain::TFormMain(QWidget* parent)
     });
 
     CreateMenus();
+    AttachEditCommands();
 
     auto* progress = new QProgressBar(this);
     progress->setVisible(false);
@@ -55,7 +57,11 @@ TFormMain::TFormMain(QWidget* parent)
     StructureChanged();
 }
 
-TFormMain::~TFormMain() { TMessage::SetInteraction(nullptr); }
+TFormMain::~TFormMain()
+{
+    DetachEditCommands();
+    TMessage::SetInteraction(nullptr);
+}
 
 void TFormMain::CreateMenus()
 {
@@ -71,13 +77,7 @@ void TFormMain::CreateMenus()
     file->addSeparator();
     file->addAction(tr("E&xit"), QKeySequence::Quit, this, &QWidget::close);
 
-    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
-    m_undo = edit->addAction(tr("&Undo"), QKeySequence::Undo);
-    m_redo = edit->addAction(tr("&Redo"), QKeySequence(Qt::CTRL | Qt::Key_Y));
-    m_undo->setEnabled(false); // no edit history yet
-    m_redo->setEnabled(false);
-    edit->addSeparator();
-    edit->addAction(tr("&Delete Atom"), QKeySequence::Delete, this, &TFormMain::DeleteMarkedC);
+    CreateEditMenu();
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
     QMenu* representation = view->addMenu(tr("&Molecular Representation"));
@@ -106,10 +106,8 @@ void TFormMain::CreateMenus()
     tools->setObjectName("MainToolBar");
     tools->addAction(open);
     tools->addAction(save);
-    tools->addAction(m_undo);
-    tools->addAction(m_redo);
-    tools->addSeparator();
     tools->addWidget(m_elements);
+    AddEditToolBar(tools);
 }
 
 // ---- refreshing ----
@@ -229,7 +227,8 @@ void TFormMain::dropEvent(QDropEvent* event)
 void TFormMain::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        statusBar()->clearMessage(); // no editing mode to abort yet
+        TEditMenu::AbortEditing();
+        statusBar()->clearMessage();
         return;
     }
     QMainWindow::keyPressEvent(event);

@@ -7,10 +7,12 @@
 #include <vector>
 
 class QAction;
+class QComboBox;
 class QMenu;
 class QSplitter;
 class QTableWidget;
 class TElementSelector;
+class QToolBar;
 class TThreeView3D;
 
 // The main window: owns the current structure, lists its atoms, opens,
@@ -33,6 +35,7 @@ public:
     QTableWidget* CoordinateList() const { return m_coordinates; }
     TElementSelector* ElementSelector() const { return m_elements; }
     TThreeView3D* View() const { return m_view; }
+    QComboBox* FragmentSelector() const { return m_fragments; }
     // The close question; true when closing may go ahead.
     bool AskSaveChanges();
 
@@ -50,7 +53,15 @@ private:
     bool SaveC();
     bool SaveAsC();
     void CloseC();
-    void DeleteMarkedC();
+    // Edit menu and its tool bar entries (EditMenuActions.cpp).
+    void CreateEditMenu();
+    void AddEditToolBar(QToolBar* tools);
+    void AttachEditCommands();
+    void DetachEditCommands();
+    // The Delete key: the multi-selection when there is one, else the marked atom.
+    void DeleteC();
+    void ReplacePartC();
+    void RefreshUndoRedo();
     void ColorSetC(int set);
     void AboutC();
     void ExportImageC();
@@ -73,4 +84,6 @@ private:
     QMenu* m_recentMenu = nullptr;
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
+    QComboBox* m_fragments = nullptr;
+    QAction* m_replacePart = nullptr;
 };

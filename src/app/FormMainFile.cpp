@@ -6,6 +6,7 @@
 #include "fileio/OpenFile.h"
 #include "jobs/Env.h"
 #include "model/AtomParam.h"
+#include "model/EditHistory.h"
 #include "view/ThreeView3D.h"
 
 #include <QFileDialog>
@@ -22,6 +23,8 @@ bool TFormMain::OpenFile(const QString& path)
     TMainModel loaded;
     if (!LoadStructure(path.toStdString(), loaded)) return false;
     m_model = std::move(loaded);
+    // Snapshots of another structure must not come back into this one.
+    TEditHistory::ClearStack();
     RememberFile(QString::fromStdString(m_model.GetFilePath()));
     StructureChanged();
     m_view->ResetCamera();
@@ -38,7 +41,9 @@ void TFormMain::RunCommandLine(const std::vector<std::string>& args)
 
 bool TFormMain::AppendFile(const QString& path)
 {
-    if (!::AppendFile(path.toStdString(), m_model)) return false;
+    if (!::AppendFile(path.toStdString(), m_model,
+                      [this] { return TEditHistory::SaveUndoStackAndClearRedo(m_model); }))
+        return false;
     StructureChanged();
     return true;
 }
@@ -55,6 +60,7 @@ void TFormMain::NewC()
 {
     if (!AskSaveChanges()) return;
     m_model.Init();
+    TEditHistory::ClearStack();
     StructureChanged();
 }
 
@@ -88,16 +94,7 @@ void TFormMain::CloseC()
 {
     if (!AskSaveChanges()) return;
     m_model.Init();
-    StructureChanged();
-}
-
-void TFormMain::DeleteMarkedC()
-{
-    const int atom = m_model.GetSelectedAtom(0);
-    if (atom < 0) return;
-    m_model.DeleteAtom(atom);
-    m_model.ClearOnEdit();
-    m_view->MarksChanged();
+    TEditHistory::ClearStack();
     StructureChanged();
 }
 

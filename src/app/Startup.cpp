@@ -8,6 +8,7 @@
 #include "model/Allocator.h"
 #include "model/AtomParam.h"
 #include "model/DebugLog.h"
+#include "model/EditHistory.h"
 #include "model/MainModel.h"
 #include "model/Message.h"
 #include "model/PhysConst.h"
@@ -22,6 +23,7 @@ bool InitializeCore(bool silent)
     if (!TEnv::Initialize()) return false;
     TDebugLog::Open(TEnv::GetUserDataPath() + "debug.log");
     TDebugLog::Write(TEnv::GetDiagnostics());
+    TEditHistory::Initialize(TEnv::GetStackPath(), TEnv::GetStackNumber());
     TAtomParam::Initialize("", TEnv::GetUserPrefPath(), TEnv::GetZVXPath());
     TEnv::LoadSettings();
     TAtomParam::ConvertOlderLayout(TEnv::GetUserPrefPath() + TAtomParam::kUserFileName);

@@ -19,7 +19,7 @@ int main(int argc, char* argv[])
         TMessage::SetMode(EMsgMode::Silent);
         if (!InitializeCore(true)) return 1;
         const int status = RunBatch(args);
-        TEnv::RemoveTmpDir();
+        TEnv::RemoveInstanceFolders();
         return status;
     }
 
@@ -33,6 +33,6 @@ int main(int argc, char* argv[])
     if (!args.empty()) window.RunCommandLine(args);
     const int status = QApplication::exec();
     TEnv::SaveSettings();
-    TEnv::RemoveTmpDir();
+    TEnv::RemoveInstanceFolders();
     return status;
 }

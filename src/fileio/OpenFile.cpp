@@ -150,7 +150,7 @@ bool OpenAnimation(const std::string& file, TMainModel& model, TGroup<TMainModel
     return true;
 }
 
-bool AppendFile(const std::string& file, TMainModel& model, const std::function<void()>& beforeMerge)
+bool AppendFile(const std::string& file, TMainModel& model, const std::function<bool()>& beforeMerge)
 {
     const EFtype type = DetermineFileType(file);
     if (IsMultiFrameType(type)) {
@@ -159,7 +159,7 @@ bool AppendFile(const std::string& file, TMainModel& model, const std::function<
     }
     TMainModel added;
     if (!OpenSingleFrame(file, type, added)) return false;
-    if (beforeMerge) beforeMerge();
+    if (beforeMerge && !beforeMerge()) return false;
     const int first = model.GetAtomCount();
     model.Merge(added);
     for (int i = first; i < model.GetAtomCount(); ++i) model.m_iMultiSelect.Add(i); // new atoms, never selected yet

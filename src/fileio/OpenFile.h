@@ -16,5 +16,6 @@ bool OpenFile(const std::string& file, TMainModel& model);
 bool OpenAnimation(const std::string& file, TMainModel& model, TGroup<TMainModel>& frames);
 // Merges a single-frame file into model, adds the new atoms to the
 // multi-selection and marks model modified. beforeMerge runs once the file is
-// read, just before model changes (the place for an undo snapshot).
-bool AppendFile(const std::string& file, TMainModel& model, const std::function<void()>& beforeMerge = {});
+// read, just before model changes (the place for an undo snapshot); when it
+// returns false nothing is merged.
+bool AppendFile(const std::string& file, TMainModel& model, const std::function<bool()>& beforeMerge = {});

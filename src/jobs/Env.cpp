@@ -23,6 +23,8 @@ struct EnvState {
     bool anotherInstance = false;
     int lockFd = -1;
     std::string tmpPath;
+    std::string stackPath;
+    int stackNumber = -1;
 };
 
 EnvState& State()
@@ -168,39 +170,59 @@ bool TEnv::Initialize()
         }
         s.anotherInstance = flock(s.lockFd, LOCK_EX | LOCK_NB) != 0;
     }
-    return InitializeTmpDir();
+    if (!InitializeTmpDir() || !InitializeStackDir()) return false;
+    if (s.lockFd >= 0) flock(s.lockFd, LOCK_SH); // from now on others may start beside us
+    return true;
 }
 
 bool TEnv::IsAnotherInstanceRunning() { return State().anotherInstance; }
 
-bool TEnv::InitializeTmpDir()
+namespace {
+
+// Removes stale "<prefix>*" folders when no other instance runs, then creates
+// the first free "<prefix><n>" for n in first..last (the last one when all
+// exist). mkdir is atomic: two instances starting together never share a
+// folder. Returns the folder with a trailing slash, empty when it cannot be made.
+std::string CreateInstanceFolder(const std::string& prefix, int first, int last, int& number)
 {
-    EnvState& s = State();
-    const fs::path runtime = GetRuntimePath();
+    const fs::path runtime = TEnv::GetRuntimePath();
     std::error_code ec;
-    if (!s.anotherInstance) {
+    if (!State().anotherInstance) {
         for (const auto& entry : fs::directory_iterator(runtime, ec))
-            if (entry.path().filename().string().rfind("zv_tmp_", 0) == 0) fs::remove_all(entry.path(), ec);
+            if (entry.path().filename().string().rfind(prefix, 0) == 0) fs::remove_all(entry.path(), ec);
     }
-    // mkdir is atomic: two instances starting together never share a folder.
-    std::string chosen;
-    for (int n = 1; n <= 1000 && chosen.empty(); ++n) {
-        const fs::path candidate = runtime / ("zv_tmp_" + std::to_string(n));
-        if (fs::create_directory(candidate, ec)) chosen = candidate.string();
-    }
-    if (chosen.empty()) chosen = (runtime / "zv_tmp_1000").string();
-    if (s.lockFd >= 0) flock(s.lockFd, LOCK_SH); // from now on others may start beside us
-    s.tmpPath = WithSlash(chosen);
-    return fs::is_directory(chosen, ec);
+    number = -1;
+    for (int n = first; n <= last && number < 0; ++n)
+        if (fs::create_directory(runtime / (prefix + std::to_string(n)), ec)) number = n;
+    if (number < 0) number = last;
+    const fs::path chosen = runtime / (prefix + std::to_string(number));
+    return fs::is_directory(chosen, ec) ? WithSlash(chosen) : std::string();
 }
 
-void TEnv::RemoveTmpDir()
+} // namespace
+
+bool TEnv::InitializeTmpDir()
+{
+    int number = 0;
+    State().tmpPath = CreateInstanceFolder("zv_tmp_", 1, 1000, number);
+    return !State().tmpPath.empty();
+}
+
+bool TEnv::InitializeStackDir()
 {
     EnvState& s = State();
-    if (s.tmpPath.empty()) return;
-    std::error_code ignored;
-    fs::remove_all(s.tmpPath, ignored);
-    s.tmpPath.clear();
+    s.stackPath = CreateInstanceFolder("zv_stack_", 0, 1000, s.stackNumber);
+    return !s.stackPath.empty();
+}
+
+std::string TEnv::GetStackPath() { return State().stackPath; }
+int TEnv::GetStackNumber() { return State().stackNumber; }
+
+void TEnv::RemoveInstanceFolders()
+{
+    std::error_code ec;
+    for (const std::string& folder : {State().tmpPath, State().stackPath})
+        if (!folder.empty()) fs::remove_all(folder, ec);
 }
 
 // ---- settings ----

@@ -24,9 +24,11 @@ public:
     // Removes stale "zv_tmp_*" folders when no other instance runs, then
     // creates this instance's "zv_tmp_<n>". Part of Initialize.
     static bool InitializeTmpDir();
+    // The same for this instance's undo-stack folder "zv_stack_<n>", n from 0.
+    static bool InitializeStackDir();
     static bool IsAnotherInstanceRunning();
-    // At the end of the process: this instance's temporary folder goes.
-    static void RemoveTmpDir();
+    // Removes this instance's temporary and undo-stack folders (at exit).
+    static void RemoveInstanceFolders();
 
     // The user's settings file "zvset.ini" in the preference folder. Loading
     // never writes; missing or malformed values take their defaults.
@@ -49,6 +51,8 @@ public:
     static std::string GetPolymerPath();
     static std::string GetRuntimePath();
     static std::string GetTmpPath();
+    static std::string GetStackPath();
+    static int GetStackNumber();
     static std::string GetJMexePath();
 
     // 0 automatic (Japanese when the user's locale is Japanese), 1 Japanese, 2 English.

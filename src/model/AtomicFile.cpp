@@ -5,15 +5,15 @@
 #include <iterator>
 #include <unistd.h>
 
-bool WriteFileAtomically(const std::string& path, const std::string& content)
+bool WriteFileAtomically(const std::string& path, const std::function<bool(std::ostream&)>& write)
 {
     const std::string tmp = path + ".tmp" + std::to_string(getpid());
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) return false;
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        const bool written = write(out);
         out.flush();
-        if (!out) {
+        if (!written || !out) {
             out.close();
             std::remove(tmp.c_str());
             return false;
@@ -26,10 +26,31 @@ bool WriteFileAtomically(const std::string& path, const std::string& content)
     return true;
 }
 
+bool WriteFileAtomically(const std::string& path, std::string_view content)
+{
+    return WriteFileAtomically(path, [content](std::ostream& out) {
+        out.write(content.data(), static_cast<std::streamsize>(content.size()));
+        return static_cast<bool>(out);
+    });
+}
+
 bool ReadWholeFile(const std::string& path, std::string& content)
 {
     std::ifstream in(path, std::ios::binary);
     if (!in) return false;
     content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
+}
+
+// One read into a buffer sized from the file's length (large snapshots).
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& content)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return false;
+    const std::streamoff size = in.tellg();
+    if (size < 0) return false;
+    content.resize(static_cast<size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(content.data()), size);
+    return static_cast<bool>(in);
 }

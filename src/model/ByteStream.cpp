@@ -9,16 +9,45 @@ bool IsAscii(std::string_view s)
 }
 } // namespace
 
+TByteWriter::TByteWriter(std::function<bool(const uint8_t*, size_t)> sink, size_t blockSize)
+    : m_block(blockSize), m_buffer(&m_block), m_size(0), m_sink(std::move(sink))
+{
+}
+
+TByteWriter::~TByteWriter()
+{
+    if (m_sink) Finish();
+    else m_buffer->resize(m_size);
+}
+
+bool TByteWriter::Finish()
+{
+    if (m_sink && m_size > 0) {
+        m_ok = m_ok && m_sink(m_buffer->data(), m_size);
+        m_size = 0;
+    }
+    return m_ok;
+}
+
+void TByteWriter::MakeRoom(size_t n)
+{
+    if (m_sink) {
+        Finish();
+        if (n > m_buffer->size()) m_buffer->resize(n);
+        return;
+    }
+    m_buffer->resize(std::max({m_buffer->capacity(), 2 * m_buffer->size(), m_size + n + 4096}));
+}
+
 void TByteWriter::PutString(const std::string& utf8)
 {
     // Names and flags are nearly always ASCII: one code unit per byte.
     if (IsAscii(utf8)) {
         Put<int32_t>(static_cast<int32_t>(utf8.size()));
-        const size_t at = m_bytes.size();
-        m_bytes.resize(at + 2 * utf8.size());
+        uint8_t* at = Grow(2 * utf8.size());
         for (size_t k = 0; k < utf8.size(); ++k) {
-            m_bytes[at + 2 * k] = static_cast<uint8_t>(utf8[k]);
-            m_bytes[at + 2 * k + 1] = 0;
+            at[2 * k] = static_cast<uint8_t>(utf8[k]);
+            at[2 * k + 1] = 0;
         }
         return;
     }

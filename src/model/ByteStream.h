@@ -1,9 +1,11 @@
 #pragma once
 #include "model/Group.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -12,7 +14,24 @@
 // int32 count of UTF-16 code units followed by the units.
 class TByteWriter {
 public:
-    explicit TByteWriter(TGroup<uint8_t>& bytes) : m_bytes(bytes.Items()) {}
+    // Appends to bytes; the bytes hold exactly what was written once the
+    // writer is gone.
+    explicit TByteWriter(TGroup<uint8_t>& bytes) : m_buffer(&bytes.Items()), m_size(m_buffer->size()) {}
+    // Hands the bytes to sink in blocks of about blockSize while they are
+    // written, so a large snapshot goes out while it is still in the cache.
+    // Finish hands over the rest; sink returns false on failure.
+    TByteWriter(std::function<bool(const uint8_t*, size_t)> sink, size_t blockSize);
+    ~TByteWriter();
+    TByteWriter(const TByteWriter&) = delete;
+    TByteWriter& operator=(const TByteWriter&) = delete;
+
+    // Room for n more bytes in one step (appending to bytes only).
+    void Reserve(size_t n)
+    {
+        if (!m_sink) m_buffer->reserve(m_size + n);
+    }
+    // False once the sink has failed.
+    bool Finish();
 
     template <class T>
     void Put(T value)
@@ -23,14 +42,25 @@ public:
     }
     void PutBool(bool b) { Put<uint8_t>(b ? 1 : 0); }
     void PutString(const std::string& utf8);
-    void PutRaw(const void* data, size_t size)
-    {
-        const auto* p = static_cast<const uint8_t*>(data);
-        m_bytes.insert(m_bytes.end(), p, p + size);
-    }
+    void PutRaw(const void* data, size_t size) { std::memcpy(Grow(size), data, size); }
 
 private:
-    std::vector<uint8_t>& m_bytes;
+    // Room for n more bytes. The buffer grows (or is handed over) in large
+    // steps, so the many small fields of a snapshot cost a copy each.
+    uint8_t* Grow(size_t n)
+    {
+        if (m_size + n > m_buffer->size()) MakeRoom(n);
+        uint8_t* at = m_buffer->data() + m_size;
+        m_size += n;
+        return at;
+    }
+    void MakeRoom(size_t n);
+
+    std::vector<uint8_t> m_block;
+    std::vector<uint8_t>* m_buffer;
+    size_t m_size;
+    std::function<bool(const uint8_t*, size_t)> m_sink;
+    bool m_ok = true;
 };
 
 class TByteReader {

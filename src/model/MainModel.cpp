@@ -391,10 +391,9 @@ void TMainModel::SetActivated(int i, bool b) { SetIndex(m_iActivated, i, b); }
 
 // ---- snapshot encoding ----
 
-void TMainModel::Serialize(TGroup<uint8_t>& bytes) const
+void TMainModel::SerializeTo(TByteWriter& w) const
 {
-    TModel::Serialize(bytes);
-    TByteWriter w(bytes);
+    TModel::SerializeTo(w);
     w.PutString(m_sample);
     for (const bool b : {m_bHasChargeMulliken, m_bHasChargeESP, m_bHasChargeLowdin, m_bHasChargeNBO,
                          m_bHasChargeUser, m_bHasSpinDensity, m_bHasDiffDensity, m_bHasOniom, m_bHasDipole})

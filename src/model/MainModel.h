@@ -54,7 +54,7 @@ public:
     void DeleteAllAtom() override;
     void DeleteAtom(int i) override;
     void Merge(const TModel& model) override;
-    void Serialize(TGroup<uint8_t>& bytes) const override;
+    void SerializeTo(TByteWriter& w) const override;
     void Deserialize(const TGroup<uint8_t>& bytes, int& i) override;
 
     // The content of one "Model" element of a native structure file
@@ -120,6 +120,30 @@ public:
     void SetActivated(int i, bool b);
     void ClearActivated() { m_iActivated.DeleteAll(); }
     bool IsActivated(int i) const { return m_iActivated.IndexOf(i) >= 0; }
+
+    // ---- geometry edits (EditGeometry.cpp); angles in degrees ----
+    // Atoms reachable from nX0 over bonds other than BOND_RED without entering
+    // nX1, nX0 included, into grp; returns how many.
+    int SplitAtoms(int nX0, int nX1, TGroup<int>& grp) const;
+    // The atoms a geometry edit moves become the activated atoms: the
+    // multi-selection when there is one (then true), else the side of marked
+    // atom 0 cut at marked atom 1 (none when either is missing).
+    bool ActivateAtoms();
+    // ActivateAtoms, then the hydrogens bonded to an activated atom too.
+    bool ActivateAtomsWithH();
+    // Move the side of iAtom0 (cut at iAtom1) so that the distance becomes
+    // dLengthAng. Marks, multi-selection and activated atoms are kept; the
+    // Z-matrix values follow. False after a message with too few atoms.
+    bool SetIntraLength(int iAtom0, int iAtom1, double dLengthAng);
+    // Rotate the side of iAtom0 (cut at iAtom1) about iAtom1 so that the
+    // angle iAtom0-iAtom1-iAtom2 becomes dAngleDegree.
+    bool SetIntraAngle(int iAtom0, int iAtom1, int iAtom2, double dAngleDegree);
+    // Rotate the side of iAtom1 (cut at iAtom2) about the iAtom1-iAtom2 bond so
+    // that the dihedral becomes dDihedralDegree.
+    bool SetIntraDihedral(int iAtom0, int iAtom1, int iAtom2, int iAtom3, double dDihedralDegree);
+    // New element (unknown symbols become dummy entries); a terminal atom's
+    // bond is re-seated to the new covalent-radius sum when it was near the old one.
+    void ChangeAtomElement(int i, const std::string& atomtext);
 
     bool HasCompleteZMatrix() const { return !m_ZMatrix.Empty() && m_ZMatrix.GetCount() == GetAtomCount(); }
 

@@ -67,6 +67,25 @@ constexpr std::array kCatalog = std::to_array<Entry>({
     {"When changing [atoms], make sure that the sigma and epsilon parameters for each atom types are the same for "
      "all molecules in the system.",
      "[atoms] を変更する場合は、各原子タイプの sigma と epsilon が系内のすべての分子で同じであることを確認してください。"},
+    {"The number of atoms must be larger than one for this function.", "この機能には 2 個以上の原子が必要です。"},
+    {"The number of atoms must be larger than two for this function.", "この機能には 3 個以上の原子が必要です。"},
+    {"The total number of atoms must be larger than three for this function.",
+     "この機能には 4 個以上の原子が必要です。"},
+    {"Select Two Atoms", "原子を 2 個選択してください"},
+    {"Select Three Atoms", "原子を 3 個選択してください"},
+    {"Select Four Atoms", "原子を 4 個選択してください"},
+    {"Enter vaild value", "正しい値を入力してください"},
+    {"Enter valid value", "正しい値を入力してください"},
+    {"Select atoms to be removed.", "削除する原子を選択してください。"},
+    {"Are you sure you want to delete?", "削除してもよろしいですか?"},
+    {"Unable to delete atoms keeping Z-Matrix.", "Z-Matrix を保ったまま原子を削除することはできません。"},
+    {"Select atoms.", "原子を選択してください。"},
+    {"Select atoms to be changed.", "変更する原子を選択してください。"},
+    {"Nothing has been copied.", "コピーされた原子がありません。"},
+    {"Atoms are already sorted by molecule.", "原子は既に分子ごとに並んでいます。"},
+    {"The structure has no cell.", "構造にセルがありません。"},
+    {"Create a simulation cell first.", "先にシミュレーションセルを作成してください。"},
+    {"Select a terminal atom to be replaced by the fragment.", "フラグメントで置き換える末端原子を選択してください。"},
 });
 
 } // namespace

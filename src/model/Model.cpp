@@ -555,10 +555,15 @@ std::string TModel::GetFilePathNewExt(const std::string& newExt) const
 
 void TModel::Serialize(TGroup<uint8_t>& bytes) const
 {
-    // Short names and flags make an atom about 140 bytes; one reservation
-    // avoids repeated regrowth of large snapshots.
-    bytes.Reserve(bytes.GetCount() + 140 * GetAtomCount() + 24 * GetBondCount() + 512);
     TByteWriter w(bytes);
+    SerializeTo(w);
+}
+
+void TModel::SerializeTo(TByteWriter& w) const
+{
+    // Short names and flags make an atom about 150 bytes; one reservation
+    // avoids regrowing (and copying) large snapshots.
+    w.Reserve(160 * static_cast<size_t>(GetAtomCount()) + 24 * static_cast<size_t>(GetBondCount()) + 512);
     w.Put<int32_t>(GetAtomCount());
     for (const RAtom& a : m_Atoms) {
         w.Put<int32_t>(a.m_iParam);
@@ -669,26 +674,37 @@ void TModel::Deserialize(const TGroup<uint8_t>& bytes, int& i)
     m_bModified = r.GetBool();
 }
 
+bool TModel::WriteSnapshot(const std::string& fileName) const
+{
+    // Written block by block while encoding: a large snapshot never sits
+    // whole in memory and each block is still in the cache when it goes out.
+    constexpr size_t kBlockSize = 1 << 20;
+    return WriteFileAtomically(fileName, [this](std::ostream& out) {
+        TByteWriter w(
+            [&out](const uint8_t* data, size_t size) {
+                out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+                return static_cast<bool>(out);
+            },
+            kBlockSize);
+        SerializeTo(w);
+        return w.Finish();
+    });
+}
+
 bool TModel::SerializeToFile(const std::string& fileName) const
 {
-    TGroup<uint8_t> bytes;
-    Serialize(bytes);
-    const auto& raw = bytes.Items();
-    if (!WriteFileAtomically(fileName, std::string(raw.begin(), raw.end()))) {
-        ShowMessage("ERROR: Failed to write " + fileName, EMsgType::Error);
-        return false;
-    }
-    return true;
+    if (WriteSnapshot(fileName)) return true;
+    ShowMessage("ERROR: Failed to write " + fileName, EMsgType::Error);
+    return false;
 }
 
 bool TModel::DeserializeFromFIle(const std::string& fileName)
 {
-    std::string content;
-    if (!ReadWholeFile(fileName, content)) {
+    TGroup<uint8_t> bytes;
+    if (!ReadWholeFile(fileName, bytes.Items())) {
         ShowMessage("ERROR: Failed to read " + fileName, EMsgType::Error);
         return false;
     }
-    const TGroup<uint8_t> bytes(std::vector<uint8_t>(content.begin(), content.end()));
     // Keep what we had, so a damaged file changes nothing.
     TGroup<uint8_t> backup;
     Serialize(backup);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class TByteWriter;
+
 // A structure: atoms, bonds, the periodic cell, MD references, the four
 // "marked" atoms (most recent first, -1 = empty) and the multi-selection.
 class TModel {
@@ -36,7 +38,9 @@ public:
     virtual void DeleteAtom(int i);
     virtual void Merge(const TModel& model);
     virtual std::string GetFilePathNewExt(const std::string& newExt) const;
-    virtual void Serialize(TGroup<uint8_t>& bytes) const;
+    // The snapshot encoding appended to bytes (through SerializeTo).
+    void Serialize(TGroup<uint8_t>& bytes) const;
+    virtual void SerializeTo(TByteWriter& w) const;
     // Reads from position i and advances it; throws std::out_of_range on truncated input.
     virtual void Deserialize(const TGroup<uint8_t>& bytes, int& i);
 
@@ -142,6 +146,8 @@ public:
     // Snapshot file: the whole encoding in one block. Both show a message and
     // return false on failure; a failed read leaves the model unchanged.
     bool SerializeToFile(const std::string& fileName) const;
+    // SerializeToFile without the message, for callers that say more.
+    bool WriteSnapshot(const std::string& fileName) const;
     bool DeserializeFromFIle(const std::string& fileName);
 
 private:

@@ -13,6 +13,7 @@ constexpr double kShellScale = 1.35, kShellPad = 0.1;
 constexpr uint8_t kShellAlpha = 110;
 constexpr std::array<RRGB, 4> kMarkColors{{{255, 255, 0}, {0, 230, 0}, {0, 160, 255}, {255, 0, 255}}};
 constexpr RRGB kMultiSelectColor{255, 140, 0};
+constexpr RRGB kActivatedColor{0, 255, 255};
 
 std::array<float, 3> ToFloat(const RVector3& v)
 {
@@ -283,7 +284,7 @@ RSceneGeometry BuildScene(const TModel& model, const TMainViewParam& param, bool
     return TSceneBuilder(model, param, bAllWire).Build();
 }
 
-std::vector<RSphereInstance> BuildMarks(const TModel& model, const TMainViewParam& param, bool bAllWire)
+std::vector<RSphereInstance> BuildMarks(const TMainModel& model, const TMainViewParam& param, bool bAllWire)
 {
     const std::vector<RAtomStyle> styles = AtomStyles(model, param, bAllWire);
     const int n = model.GetAtomCount();
@@ -299,5 +300,6 @@ std::vector<RSphereInstance> BuildMarks(const TModel& model, const TMainViewPara
             addShell(model.m_iSelectedAtom[slot], kMarkColors[slot]);
     if (param.ShowsMultiSelection())
         for (int i : model.m_iMultiSelect) addShell(i, kMultiSelectColor);
+    for (int i : model.m_iActivated) addShell(i, kActivatedColor);
     return shells;
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "model/Model.h"
+#include "model/MainModel.h"
 #include "view/SceneGeometry.h"
 #include "view/ViewParam.h"
 
@@ -19,5 +19,6 @@ bool TooLargeForBalls(const TViewParam& param, int atomCount);
 RSceneGeometry BuildScene(const TModel& model, const TMainViewParam& param, bool bAllWire);
 
 // Translucent shells around the marked atoms (one colour per mark) and the
-// multi-selected atoms, as the settings ask for them.
-std::vector<RSphereInstance> BuildMarks(const TModel& model, const TMainViewParam& param, bool bAllWire);
+// multi-selected atoms, as the settings ask for them; the activated atoms
+// (those an edit is about to move) always.
+std::vector<RSphereInstance> BuildMarks(const TMainModel& model, const TMainViewParam& param, bool bAllWire);

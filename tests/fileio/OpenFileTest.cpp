@@ -176,13 +176,24 @@ TEST_F(OpenFileTest, AppendMergesAndSelectsTheNewAtoms)
     Formats().readers[FTYPE_PDB] = Hydrogens(2);
     TMainModel model = CurrentStructure();
     int atomsBeforeMerge = -1;
-    ASSERT_TRUE(AppendFile(m_home.Write("x.pdb", "ATOM\n"), model, [&] { atomsBeforeMerge = model.GetAtomCount(); }));
+    ASSERT_TRUE(AppendFile(m_home.Write("x.pdb", "ATOM\n"), model, [&] {
+        atomsBeforeMerge = model.GetAtomCount();
+        return true;
+    }));
     EXPECT_EQ(atomsBeforeMerge, 2);
     ASSERT_EQ(model.GetAtomCount(), 4);
     EXPECT_EQ(model.m_Atoms[3].GetElement(), "H");
     EXPECT_EQ(model.m_iMultiSelect, (TGroup<int>{1, 2, 3}));
     EXPECT_TRUE(model.IsModified());
     EXPECT_EQ(model.GetFilePath(), "/somewhere/current.zvm");
+}
+
+TEST_F(OpenFileTest, AppendMergesNothingWhenTheSnapshotFails)
+{
+    Formats().readers[FTYPE_PDB] = Hydrogens(2);
+    TMainModel model = CurrentStructure();
+    EXPECT_FALSE(AppendFile(m_home.Write("x.pdb", "ATOM\n"), model, [] { return false; }));
+    ExpectUnchanged(model);
 }
 
 TEST_F(OpenFileTest, AppendRefusesMultiFrameAndFailedFiles)
@@ -202,7 +213,10 @@ TEST_F(OpenFileTest, AppendRefusesMultiFrameAndFailedFiles)
         TMainModel model = CurrentStructure();
         bool merging = false;
         ScopedRecording rec;
-        EXPECT_FALSE(AppendFile(c.file, model, [&] { merging = true; }));
+        EXPECT_FALSE(AppendFile(c.file, model, [&] {
+            merging = true;
+            return true;
+        }));
         EXPECT_FALSE(merging);
         ExpectUnchanged(model);
         EXPECT_EQ(Texts(rec), std::vector<std::string>{c.message});

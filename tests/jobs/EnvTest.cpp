@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <unistd.h>
 #include <string>
 
@@ -18,7 +19,7 @@ namespace {
 // Starts env_instance_probe; it stays up until Stop.
 struct Probe {
     FILE* in = nullptr;  // its standard input
-    std::string tmpPath, state;
+    std::string tmpPath, state, stackPath;
 
     explicit Probe(const TempDir& scratch, int index)
     {
@@ -27,11 +28,12 @@ struct Probe {
         in = popen((std::string(ENV_INSTANCE_PROBE) + " > '" + out + "'").c_str(), "w");
         for (int i = 0; i < 500 && state.empty(); ++i) {
             usleep(10000);
-            const std::string text = ReadText(out);
-            const size_t nl = text.find('\n');
-            if (nl != std::string::npos && text.find('\n', nl + 1) != std::string::npos) {
-                tmpPath = text.substr(0, nl);
-                state = text.substr(nl + 1, text.find('\n', nl + 1) - nl - 1);
+            std::istringstream text(ReadText(out));
+            std::string lines[3];
+            if (std::getline(text, lines[0]) && std::getline(text, lines[1]) && std::getline(text, lines[2])) {
+                tmpPath = lines[0];
+                state = lines[1];
+                stackPath = lines[2];
             }
         }
     }
@@ -72,14 +74,18 @@ TEST(Env, InstancesGetTheirOwnTemporaryFoldersAndKeepEachOthers)
     TempDir home;
     ScopedEnv env("ZELVANE_HOME", home.Path().c_str());
     fs::create_directories(home.Path() / "tmp" / "zv_tmp_3"); // left behind by a crash
+    fs::create_directories(home.Path() / "tmp" / "zv_stack_0");
 
     Probe first(home, 1);
     ASSERT_EQ(first.state, "alone");
     EXPECT_FALSE(fs::exists(home.Path() / "tmp" / "zv_tmp_3")) << "stale folder removed by a lone instance";
+    EXPECT_EQ(first.stackPath, home.File("tmp/zv_stack_0") + "/") << "the stale stack folder was removed first";
     Probe second(home, 2);
     ASSERT_EQ(second.state, "other");
     EXPECT_NE(first.tmpPath, second.tmpPath);
+    EXPECT_EQ(second.stackPath, home.File("tmp/zv_stack_1") + "/");
     EXPECT_TRUE(fs::is_directory(first.tmpPath)) << "the second instance must not clean";
+    EXPECT_TRUE(fs::is_directory(first.stackPath));
     EXPECT_TRUE(fs::is_directory(second.tmpPath));
 
     first.Stop();

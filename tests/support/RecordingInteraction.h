@@ -14,6 +14,13 @@ public:
     bool checkDontShowAgain = false;
     // Answers to give, in order; the message's default once they run out.
     std::deque<EMsgResult> answers;
+    // Input boxes asked, and the values to type into them, in order (empty
+    // optional: Cancel); the prefilled value once they run out.
+    struct RAsked {
+        std::string caption, prompt, defaultValue;
+    };
+    std::vector<RAsked> asked;
+    std::deque<std::optional<std::string>> values;
 
     EMsgResult ShowMessage(const RUserMessage& message) override
     {
@@ -28,10 +35,14 @@ public:
         dontShowAgain = checkDontShowAgain;
         return ShowMessage(message);
     }
-    std::optional<std::string> AskValue(const std::string&, const std::string&,
+    std::optional<std::string> AskValue(const std::string& caption, const std::string& prompt,
                                         const std::string& defaultValue) override
     {
-        return defaultValue;
+        asked.push_back({caption, prompt, defaultValue});
+        if (values.empty()) return defaultValue;
+        std::optional<std::string> value = values.front();
+        values.pop_front();
+        return value;
     }
     void ReportProgress(long long, long long, const std::string&) override {}
 };

@@ -294,6 +294,11 @@ TEST(SceneBuilderTest, MarksFollowTheSwitches)
     EXPECT_GT(shells[0].radius, BallRadius(model.m_Atoms[2], DRAW_BS, param));
     EXPECT_LT(shells[0].rgba[3], 255);
     EXPECT_NE(shells[0].rgba, shells[1].rgba);
+
+    // Atoms an edit is about to move are shown whatever the switches say
+    // (4 does not exist).
+    model.m_iActivated = TGroup<int>{0, 3, 4};
+    EXPECT_EQ(BuildMarks(model, TMainViewParam{}, false).size(), 2u);
 }
 
 } // namespace

@@ -32,6 +32,7 @@ TSelectMenu::TSelectMenu(TMainModel& model, std::function<void()> selectionChang
     m_menu->addAction(tr("&Invert Selection"), this, &TSelectMenu::InvertSelectionC);
     m_menu->addSeparator();
     m_menu->addAction(tr("Select &Terminal Atoms"), this, &TSelectMenu::SelectSurfaceIsolatedC);
+    m_menu->addAction(tr("Select Atoms &Split by Marker"), this, &TSelectMenu::SelectAtomsSplitByMarkerC);
     m_menu->addAction(tr("&Expand to Neighbor Atoms"), this, [this] { ExpandToNeighC(false); });
     m_menu->addAction(tr("Expand to Neighbor &Molecules"), this, [this] { ExpandToNeighC(true); });
     m_menu->addSeparator();
@@ -74,6 +75,12 @@ void TSelectMenu::InvertSelectionC()
 void TSelectMenu::SelectSurfaceIsolatedC()
 {
     Selection::SelectTerminalAtoms(m_model);
+    Done();
+}
+
+void TSelectMenu::SelectAtomsSplitByMarkerC()
+{
+    Selection::SelectSplitByMarker(m_model);
     Done();
 }
 

@@ -23,6 +23,7 @@ public:
     void SelectNoneC();
     void InvertSelectionC();
     void SelectSurfaceIsolatedC();
+    void SelectAtomsSplitByMarkerC();
     void ExpandToNeighC(bool bByMolecule);
 
     bool RegisterSelectedGroup();

@@ -56,6 +56,14 @@ void SelectTerminalAtoms(TModel& model)
         if (bondsOfAtom[static_cast<size_t>(i)].size() == 1) model.m_iMultiSelect.Add(i);
 }
 
+void SelectSplitByMarker(TMainModel& model)
+{
+    model.ClearMultiSelect(); // else the edit side would be the selection itself
+    model.ActivateAtoms();
+    model.m_iMultiSelect = model.m_iActivated;
+    model.ClearActivated();
+}
+
 void AddPartnersOfSelected(TModel& model, const std::vector<std::pair<int, int>>& pairs)
 {
     const std::vector<bool> wasSelected = SelectedFlags(model);

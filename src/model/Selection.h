@@ -1,5 +1,5 @@
 #pragma once
-#include "model/Model.h"
+#include "model/MainModel.h"
 
 #include <utility>
 #include <vector>
@@ -15,6 +15,9 @@ void SelectNone(TModel& model);
 void Invert(TModel& model);
 // The atoms with exactly one bond, in index order.
 void SelectTerminalAtoms(TModel& model);
+// The side of marked atom 0 cut at marked atom 1, as a geometry edit would
+// move it; nothing when either mark is missing.
+void SelectSplitByMarker(TMainModel& model);
 // Appends, in the order of the pairs, every atom paired with an atom that was
 // selected before the call. Pairs naming atoms outside the model are ignored.
 void AddPartnersOfSelected(TModel& model, const std::vector<std::pair<int, int>>& pairs);

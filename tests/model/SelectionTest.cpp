@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using Indices = std::vector<int>;
@@ -53,6 +55,25 @@ TEST(Selection, TerminalAtomsHaveExactlyOneBond)
     model.m_Atoms.Add(RAtom::Create("Ar", 9, 9, 9)); // no bond: not terminal
     Selection::SelectTerminalAtoms(model);
     EXPECT_EQ(model.m_iMultiSelect.GetCount(), 6);
+}
+
+TEST(Selection, SplitByMarkerTakesTheSideOfTheFirstMark)
+{
+    TMainModel model;
+    static_cast<TModel&>(model) = Ethanol();
+    SelectInOrder(model, {8}); // replaced, not used as the side
+    model.SetSelectedAtom(2);
+    model.SetSelectedAtom(1); // the latest pick is mark 0: C1's side, cut at O2
+    Selection::SelectSplitByMarker(model);
+    Indices side = model.m_iMultiSelect.Items();
+    std::sort(side.begin(), side.end());
+    EXPECT_EQ(side, (Indices{0, 1, 3, 4, 5, 6, 7}));
+    EXPECT_TRUE(model.m_iActivated.Empty());
+
+    model.ClearSelectedAtom();
+    model.SetSelectedAtom(0);
+    Selection::SelectSplitByMarker(model);
+    EXPECT_TRUE(model.m_iMultiSelect.Empty()) << "one mark is not enough";
 }
 
 TEST(Selection, PartnersOfTheEarlierSelectionAreAppendedOnce)

@@ -1,5 +1,6 @@
 // File and structure commands of the main window.
 #include "app/Batch.h"
+#include "app/DialogFilters.h"
 #include "app/ElementSelector.h"
 #include "app/FormMain.h"
 #include "app/Startup.h"
@@ -12,11 +13,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStatusBar>
-
-namespace {
-const QString kOpenFilter = QObject::tr("Structure files (*.xyz *.zvb);;All files (*)");
-const QString kSaveFilter = QObject::tr("XYZ File (*.xyz);;All files (*)");
-} // namespace
 
 bool TFormMain::OpenFile(const QString& path)
 {
@@ -67,13 +63,13 @@ void TFormMain::NewC()
 void TFormMain::OpenC()
 {
     if (!AskSaveChanges()) return;
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open"), QString(), kOpenFilter);
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open"), QString(), OpenDialogFilter());
     if (!path.isEmpty()) OpenFile(path);
 }
 
 void TFormMain::AppendC()
 {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Append"), QString(), kOpenFilter);
+    const QString path = QFileDialog::getOpenFileName(this, tr("Append"), QString(), OpenDialogFilter());
     if (!path.isEmpty()) AppendFile(path);
 }
 
@@ -86,7 +82,7 @@ bool TFormMain::SaveC()
 bool TFormMain::SaveAsC()
 {
     const QString path = QFileDialog::getSaveFileName(this, tr("Save As"),
-                                                      QString::fromStdString(m_model.GetFilePath()), kSaveFilter);
+                                                      QString::fromStdString(m_model.GetFilePath()), SaveDialogFilter());
     return !path.isEmpty() && SaveFile(path);
 }
 

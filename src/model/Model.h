@@ -139,6 +139,10 @@ public:
     std::string GetFileNameNoExt() const;
     std::string GetFilePathNoExt() const;
 
+    // The counts line, atom block and bond block of a molfile; dummy atoms
+    // are left out unless bIncludeDummy (fileio/Mol.cpp).
+    std::string GetMOLString(bool bIncludeDummy) const;
+
     // Snapshot file: the whole encoding in one block. Both show a message and
     // return false on failure; a failed read leaves the model unchanged.
     bool SerializeToFile(const std::string& fileName) const;

@@ -168,7 +168,7 @@ TEST(SdfFile, RecordsLabelsAndAnimationSetting)
     EXPECT_EQ(animation.m_iLabelColumn, 4); // from the first record's header
     // The record comes back as read, its structure written anew.
     std::string written = Water();
-    written.replace(written.find("0999 V2000"), 10, "0");
+    written.replace(written.find("0999 V2000"), 10, "0  0");
     EXPECT_EQ(TSDF::GetMolStringWithProperty(models[0]), written);
 }
 

@@ -43,7 +43,7 @@ std::string V2000Text(const TModel& model, const std::vector<int>& kept, const s
                        Repeat("  0", 9) + "\n";
     for (const int i : kept) {
         const RAtom& a = model.m_Atoms[i];
-        for (int k = 0; k < 3; ++k) text += RightJustifyCut(FormatDecimals(a.m_position.xyz(k), 4), 10);
+        for (int k = 0; k < 3; ++k) text += NumberColumn(a.m_position.xyz(k), 4, 10);
         text += " " + LeftJustifyCut(SymbolOf(a), 2) + Repeat("  0", 12) + "\n";
     }
     for (const RBond& b : bonds)

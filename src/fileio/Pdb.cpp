@@ -166,7 +166,7 @@ void SetCell(const std::array<std::string, 4>& remarks, const std::string& cryst
 std::string Coordinates(const RVector3& v)
 {
     std::string s;
-    for (int k = 0; k < 3; ++k) s += RightJustifyCut(FormatDecimals(v.xyz(k), 3), 8);
+    for (int k = 0; k < 3; ++k) s += NumberColumn(v.xyz(k), 3, 8);
     return s;
 }
 
@@ -287,6 +287,7 @@ void TPDB::CheckBackbone(TMainModel& model)
 bool TPDB::ReadPDB(const std::string& fileN, TMainModel& model)
 {
     TMainModel read = model;
+    read.m_sample.clear();
     std::array<std::string, 4> cellRemarks;
     std::string cryst1;
     const bool opened = ForEachLine(fileN, "readpdb", [&](std::string& line) {

@@ -66,6 +66,13 @@ std::string FormatDecimals(double d, int decimals)
     return s;
 }
 
+std::string NumberColumn(double d, int decimals, size_t width)
+{
+    std::string s = FormatDecimals(d, decimals);
+    while (s.size() > width && decimals > 0) s = FormatDecimals(d, --decimals);
+    return RightJustify(s, width);
+}
+
 std::string OneLine(std::string text)
 {
     for (char& c : text)

@@ -29,6 +29,9 @@ std::string RightJustify(std::string_view text, size_t width);
 // with the Cut form keeps its first width characters.
 std::string LeftJustify(std::string_view text, size_t width);
 std::string LeftJustifyCut(std::string_view text, size_t width);
+// A number in a fixed-width column, right-justified: with fewer decimals
+// when it would not fit, and whole rather than cut when even none fit.
+std::string NumberColumn(double d, int decimals, size_t width);
 // Fixed decimals with "." whatever the locale; a value that rounds to zero
 // carries no minus sign.
 std::string FormatDecimals(double d, int decimals);

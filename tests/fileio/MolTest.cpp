@@ -65,6 +65,7 @@ TEST(MolV2000, FewerThanFourLinesIsNoRecord)
     EXPECT_EQ(model.GetAtomCount(), 1);
 }
 
+// A coordinate too wide for its column loses decimals, never its sign.
 TEST(MolV2000, WriterLayout)
 {
     TMainModel model;
@@ -77,7 +78,7 @@ TEST(MolV2000, WriterLayout)
     EXPECT_EQ(model.GetMOLString(false),
               "  2  1  0  0  0  0  0  0  0  0  0\n"
               "    1.5000   -2.2500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
-              "12345.6789    0.0000    0.0000 Br  0  0  0  0  0  0  0  0  0  0  0  0\n"
+              "-12345.679    0.0000    0.0000 Br  0  0  0  0  0  0  0  0  0  0  0  0\n"
               "  1  2  2  0\n");
     EXPECT_TRUE(model.GetMOLString(true).starts_with("  3  2"));
 }

@@ -49,7 +49,7 @@ long long IntegerOf(std::string_view field, std::string_view line);
 double NumberOf(std::string_view field, std::string_view line);
 
 // Files above this size report their reading progress.
-constexpr long long kProgressFileSize = 4LL << 20;
+constexpr long long kProgressFileSize = 2LL << 20;
 
 // Passes every line of file to onLine (line ends removed) until it returns
 // false; progress goes to the message routine under the label what for large

@@ -10,6 +10,7 @@ PACKAGES=(
   qt6-base-dev libqt6opengl6-dev libgl-dev
   xvfb xauth
   openbabel gromacs
+  clang libclang-rt-14-dev
 )
 
 missing=()

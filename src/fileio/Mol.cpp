@@ -108,22 +108,25 @@ int TMolRecordReader::EntryOf(std::string_view symbol)
     return atom.m_iParam;
 }
 
-bool TMolRecordReader::Read(const std::vector<std::string>& lines, TMainModel& model)
+bool TMolRecordReader::Read(std::span<const std::string> lines, TMainModel& model)
 {
     if (lines.size() < 4) return false;
     const std::vector<std::string_view> counts = SplitTokens(lines[3]);
     // Writers that pad the counts line with blanks leave fewer than eleven tokens.
     const bool v3000 = (counts.size() > 10 && counts[10] == "V3000") || (!counts.empty() && counts.back() == "V3000");
-    TMainModel read = model;
-    if (v3000) ReadV3000(lines, read);
-    else ReadV2000(lines, read);
+    TMainModel read;
+    if (v3000) {
+        read.m_sample = model.m_sample; // a V3000 record does not name it
+        ReadV3000(lines, read);
+    } else {
+        ReadV2000(lines, read);
+    }
     model = std::move(read);
     return true;
 }
 
-void TMolRecordReader::ReadV2000(const std::vector<std::string>& lines, TMainModel& model)
+void TMolRecordReader::ReadV2000(std::span<const std::string> lines, TMainModel& model)
 {
-    model.Init();
     model.m_strList1.assign(lines.begin(), lines.begin() + 3);
     model.m_sample = lines[0];
     const std::string& countsLine = lines[3];
@@ -155,7 +158,7 @@ void TMolRecordReader::ReadV2000(const std::vector<std::string>& lines, TMainMod
     model.m_strList1.insert(model.m_strList1.end(), lines.begin() + static_cast<long>(at), lines.end());
 }
 
-void TMolRecordReader::ReadV3000(const std::vector<std::string>& lines, TMainModel& model)
+void TMolRecordReader::ReadV3000(std::span<const std::string> lines, TMainModel& model)
 {
     model.m_strList1.assign(lines.begin(), lines.begin() + 3);
     TGroup<RAtom> atoms;

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/MainModel.h"
 
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,14 +13,14 @@ class TMolRecordReader {
 public:
     // False for fewer than four lines; RFormatError for malformed records.
     // The model is overwritten only on success.
-    bool Read(const std::vector<std::string>& lines, TMainModel& model);
+    bool Read(std::span<const std::string> lines, TMainModel& model);
 
 private:
     // Element-table entry of a symbol: a force-field type of that name, else
     // the element, else a new dummy entry.
     int EntryOf(std::string_view symbol);
-    void ReadV2000(const std::vector<std::string>& lines, TMainModel& model);
-    void ReadV3000(const std::vector<std::string>& lines, TMainModel& model);
+    void ReadV2000(std::span<const std::string> lines, TMainModel& model);
+    void ReadV3000(std::span<const std::string> lines, TMainModel& model);
 
     std::unordered_map<std::string, int> m_entries;
 };

@@ -29,6 +29,9 @@ public:
     TModel() = default;
     TModel(const TModel&) = default;
     TModel& operator=(const TModel&) = default;
+    // Lists of models grow by moving them, not by copying every atom.
+    TModel(TModel&&) noexcept = default;
+    TModel& operator=(TModel&&) noexcept = default;
     virtual ~TModel() = default;
 
     virtual void Init();

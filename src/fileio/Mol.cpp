@@ -26,13 +26,6 @@ EBondType BondTypeOf(long long value)
     return value >= BOND_UNKNOWN && value <= BOND_RED ? static_cast<EBondType>(value) : BOND_SINGLE;
 }
 
-int AtomIndexOf(std::string_view field, int atomCount, std::string_view line)
-{
-    const long long n = IntegerOf(field, line);
-    if (n < 1 || n > atomCount) throw RFormatError("Atom number " + std::to_string(n) + " out of range in line " + QuotedLine(line));
-    return static_cast<int>(n - 1);
-}
-
 
 // What a molfile calls the atom: its force-field type, else its element.
 std::string SymbolOf(const RAtom& atom) { return atom.GetType().empty() ? atom.GetElement() : atom.GetType(); }

@@ -17,13 +17,6 @@ constexpr size_t kLabelLength = 100;
 
 using TSections = std::map<std::string, std::vector<std::string>, std::less<>>;
 
-std::string Upper(std::string_view s)
-{
-    std::string u(s);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
-
 bool IsDigits(std::string_view s)
 {
     return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
@@ -123,14 +116,6 @@ void ReadAtoms(const std::vector<std::string>& body, long long count, TMainModel
         }
         model.m_Atoms.Add(atom);
     }
-}
-
-int AtomIndexOf(std::string_view field, int atomCount, std::string_view line)
-{
-    const long long n = IntegerOf(field, line);
-    if (n < 1 || n > atomCount)
-        throw RFormatError("Atom number " + std::to_string(n) + " out of range in @<TRIPOS>BOND\n" + std::string(line));
-    return static_cast<int>(n - 1);
 }
 
 void ReadBonds(const std::vector<std::string>& body, long long count, TMainModel& model)
@@ -280,7 +265,7 @@ bool TMainModel::ReadMol2(const std::string& fName)
 
 std::string TMol2::GetAtomTypeMol2(const std::string& input)
 {
-    const std::string type = Upper(TrimBlanks(input));
+    const std::string type = UpperCase(TrimBlanks(input));
     const std::string base = type.substr(0, type.find('.'));
     if (base == "HAL" || base == "HET" || base == "HEV" || base == "DU" || base == "LP" || base == "ANY") return "X";
     const int entry = TAtomParam::GetIndexFromElement(base);

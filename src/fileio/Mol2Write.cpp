@@ -4,7 +4,6 @@
 #include "fileio/TextRecords.h"
 #include "model/AtomicFile.h"
 #include "model/Message.h"
-#include "model/PhysConst.h"
 
 #include <algorithm>
 #include <filesystem>

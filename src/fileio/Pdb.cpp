@@ -23,13 +23,6 @@ constexpr int kNonStandardResidue = 9;
 constexpr std::array<std::string_view, 4> kCellRemarks{"ZV_CELL_ORIGIN", "ZV_CELL_VECTOR1", "ZV_CELL_VECTOR2",
                                                        "ZV_CELL_VECTOR3"};
 
-std::string Upper(std::string_view s)
-{
-    std::string u(s);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool IsInteger(std::string_view s)
@@ -58,7 +51,7 @@ std::optional<std::string> ShortenToElement(std::string candidate)
 bool NamesLikeAminoAcid(std::string_view residue)
 {
     return TPDB::GetResidueIndex(std::string(residue)) > 0 ||
-           std::find(kResidueVariants.begin(), kResidueVariants.end(), Upper(residue)) != kResidueVariants.end();
+           std::find(kResidueVariants.begin(), kResidueVariants.end(), UpperCase(residue)) != kResidueVariants.end();
 }
 
 // The element of an ATOM/HETATM line: the element columns when they hold one,
@@ -265,7 +258,7 @@ std::string PlainAtoms(const TMainModel& model)
 
 int TPDB::GetResidueIndex(const std::string& str)
 {
-    std::string name = Upper(TrimBlanks(str));
+    std::string name = UpperCase(TrimBlanks(str));
     if (name == "CYX") name = "CYS";
     if (name == "HIP") name = "HIS";
     for (size_t k = 0; k < kResidues.size(); ++k)

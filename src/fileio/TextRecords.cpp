@@ -4,6 +4,7 @@
 #include "model/NumberText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -102,6 +103,21 @@ double NumberOf(std::string_view field, std::string_view line)
         throw RFormatError("'" + std::string(TrimBlanks(field)) + "' is not a valid floating point value in line " +
                            QuotedLine(line));
     return *d;
+}
+
+int AtomIndexOf(std::string_view field, int atomCount, std::string_view line)
+{
+    const long long n = IntegerOf(field, line);
+    if (n < 1 || n > atomCount)
+        throw RFormatError("Atom number " + std::to_string(n) + " out of range in line " + QuotedLine(line));
+    return static_cast<int>(n - 1);
+}
+
+std::string UpperCase(std::string_view text)
+{
+    std::string s(text);
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
 }
 
 bool ForEachLine(const std::string& file, const std::string& what, const std::function<bool(std::string& line)>& onLine)

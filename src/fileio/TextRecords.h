@@ -48,6 +48,11 @@ std::string QuotedLine(std::string_view line);
 long long IntegerOf(std::string_view field, std::string_view line);
 double NumberOf(std::string_view field, std::string_view line);
 
+// The 0-based index of a 1-based atom number field; RFormatError when it is
+// not a number of one of atomCount atoms.
+int AtomIndexOf(std::string_view field, int atomCount, std::string_view line);
+std::string UpperCase(std::string_view text);
+
 // Files above this size report their reading progress.
 constexpr long long kProgressFileSize = 2LL << 20;
 

@@ -81,7 +81,10 @@ public:
         std::error_code ec;
         fs::remove_all(m_dir, ec);
     }
-    std::string Pdb(int atoms) { return Get("box" + std::to_string(atoms) + ".pdb", [&](auto& p) { return WritePdb(p, atoms); }); }
+    std::string Pdb(int atoms)
+    {
+        return Get("box" + std::to_string(atoms) + ".pdb", [&](auto& p) { return WritePdb(p, atoms); });
+    }
     std::string Sdf(int records)
     {
         return Get("records" + std::to_string(records) + ".sdf", [&](auto& p) { return WriteSdf(p, records); });
@@ -147,6 +150,7 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "--write-pdb") return WritePdb(args[1], std::stoi(args[2])) ? 0 : 1;
     if (args.size() == 3 && args[0] == "--write-sdf") return WriteSdf(args[1], std::stoi(args[2])) ? 0 : 1;
-    if (args.size() == 2 && (args[0] == "--read-pdb" || args[0] == "--read-sdf")) return ReadAndReport(args[0], args[1]);
+    if (args.size() == 2 && (args[0] == "--read-pdb" || args[0] == "--read-sdf"))
+        return ReadAndReport(args[0], args[1]);
     return RunBenchmarksWithScalingReport(argc, argv);
 }

@@ -36,4 +36,3 @@ TMainModel WaterBox(int atoms, bool periodic)
     if (periodic) model.m_Cell.SetLengthAngles(edge, edge, edge, 90, 90, 90);
     return model;
 }
-

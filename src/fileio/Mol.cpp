@@ -26,21 +26,21 @@ EBondType BondTypeOf(long long value)
     return value >= BOND_UNKNOWN && value <= BOND_RED ? static_cast<EBondType>(value) : BOND_SINGLE;
 }
 
-
 // What a molfile calls the atom: its force-field type, else its element.
 std::string SymbolOf(const RAtom& atom) { return atom.GetType().empty() ? atom.GetElement() : atom.GetType(); }
 
 std::string V2000Text(const TModel& model, const std::vector<int>& kept, const std::vector<RBond>& bonds)
 {
-    std::string text = RightJustifyCut(std::to_string(kept.size()), 3) + RightJustifyCut(std::to_string(bonds.size()), 3) +
-                       Repeat("  0", 9) + "\n";
+    std::string text = RightJustifyCut(std::to_string(kept.size()), 3) +
+                       RightJustifyCut(std::to_string(bonds.size()), 3) + Repeat("  0", 9) + "\n";
     for (const int i : kept) {
         const RAtom& a = model.m_Atoms[i];
         for (int k = 0; k < 3; ++k) text += NumberColumn(a.m_position.xyz(k), 4, 10);
         text += " " + LeftJustifyCut(SymbolOf(a), 2) + Repeat("  0", 12) + "\n";
     }
     for (const RBond& b : bonds)
-        text += RightJustifyCut(std::to_string(b.m_iAtom1 + 1), 3) + RightJustifyCut(std::to_string(b.m_iAtom2 + 1), 3) +
+        text += RightJustifyCut(std::to_string(b.m_iAtom1 + 1), 3) +
+                RightJustifyCut(std::to_string(b.m_iAtom2 + 1), 3) +
                 RightJustifyCut(std::to_string(static_cast<int>(b.m_type)), 3) + "  0\n";
     return text;
 }
@@ -126,8 +126,8 @@ void TMolRecordReader::ReadV2000(std::span<const std::string> lines, TMainModel&
     const long long atoms = IntegerOf(ColumnField(countsLine, 1, 3), countsLine);
     const long long bonds = IntegerOf(ColumnField(countsLine, 4, 6), countsLine);
     if (atoms < 0 || bonds < 0 || 4 + atoms + bonds > static_cast<long long>(lines.size()))
-        throw RFormatError("The record ends before its " + std::to_string(atoms) + " atoms and " + std::to_string(bonds) +
-                           " bonds (counts line " + QuotedLine(countsLine) + ")");
+        throw RFormatError("The record ends before its " + std::to_string(atoms) + " atoms and " +
+                           std::to_string(bonds) + " bonds (counts line " + QuotedLine(countsLine) + ")");
     size_t at = 4;
     model.m_Atoms.Reserve(static_cast<int>(atoms));
     for (long long i = 0; i < atoms; ++i, ++at) {
@@ -185,7 +185,10 @@ void TMolRecordReader::ReadV3000(std::span<const std::string> lines, TMainModel&
                 const std::string line = ++i < lines.size() ? lines[i] : std::string();
                 const std::vector<std::string_view> b = SplitTokens(line);
                 if (b.size() < 6 || b[0] != "M" || b[1] != "V30") throw RFormatError("Invalid Bond Line.\n" + line);
-                const EBondType type = b[3] == "2" ? BOND_DOUBLE : b[3] == "3" ? BOND_TRIPLE : b[3] == "4" ? BOND_CONJUGATE : BOND_SINGLE;
+                const EBondType type = b[3] == "2"   ? BOND_DOUBLE
+                                       : b[3] == "3" ? BOND_TRIPLE
+                                       : b[3] == "4" ? BOND_CONJUGATE
+                                                     : BOND_SINGLE;
                 bonds.Add(RBond::Create(AtomIndexOf(b[4], atoms.GetCount(), line),
                                         AtomIndexOf(b[5], atoms.GetCount(), line), type));
             }

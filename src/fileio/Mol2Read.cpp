@@ -17,10 +17,7 @@ constexpr size_t kLabelLength = 100;
 
 using TSections = std::map<std::string, std::vector<std::string>, std::less<>>;
 
-bool IsDigits(std::string_view s)
-{
-    return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos;
-}
+bool IsDigits(std::string_view s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string_view::npos; }
 
 // Trimmed lines by section; the first line of a section is its tag.
 TSections Sections(const std::vector<std::string>& lines)
@@ -129,7 +126,10 @@ void ReadBonds(const std::vector<std::string>& body, long long count, TMainModel
         const std::string_view line = lines[static_cast<size_t>(j)];
         const std::vector<std::string_view> t = SplitTokens(line);
         if (t.size() < 4) throw RFormatError("Invalid line in @<TRIPOS>BOND\n" + std::string(line));
-        const EBondType type = t[3] == "2" ? BOND_DOUBLE : t[3] == "3" ? BOND_TRIPLE : t[3] == "ar" ? BOND_CONJUGATE : BOND_SINGLE;
+        const EBondType type = t[3] == "2"    ? BOND_DOUBLE
+                               : t[3] == "3"  ? BOND_TRIPLE
+                               : t[3] == "ar" ? BOND_CONJUGATE
+                                              : BOND_SINGLE;
         model.m_Bonds.Add(RBond::Create(AtomIndexOf(t[1], model.GetAtomCount(), line),
                                         AtomIndexOf(t[2], model.GetAtomCount(), line), type));
     }

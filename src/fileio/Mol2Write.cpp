@@ -58,7 +58,8 @@ private:
             if (n == 3) {
                 if (s == 4) {
                     const auto& nb = Neighbours(i);
-                    m_carbonyl[Index(i)] = std::any_of(nb.begin(), nb.end(), [&](int j) { return IsTerminalOxygen(j); });
+                    m_carbonyl[Index(i)] =
+                        std::any_of(nb.begin(), nb.end(), [&](int j) { return IsTerminalOxygen(j); });
                     return ".2";
                 }
                 return s == 9 || s == 12 ? ".ar" : ".2";
@@ -111,9 +112,9 @@ private:
             m_suffix[Index(i)] = ".am";
             return;
         }
-        const double mean =
-            (m_model.GetAtomAngle(nb[0], i, nb[1]) + m_model.GetAtomAngle(nb[0], i, nb[2]) +
-             m_model.GetAtomAngle(nb[1], i, nb[2])) / 3.0;
+        const double mean = (m_model.GetAtomAngle(nb[0], i, nb[1]) + m_model.GetAtomAngle(nb[0], i, nb[2]) +
+                             m_model.GetAtomAngle(nb[1], i, nb[2])) /
+                            3.0;
         if (mean > kPlanarNitrogenAngle) m_suffix[Index(i)] = ".pl3";
     }
 
@@ -139,7 +140,6 @@ char BoundaryFlag(uint8_t boundary)
     return boundary == BOUNDARY_PERIODIC ? 'p' : boundary == BOUNDARY_FIXED ? 'f' : 'n';
 }
 
-
 } // namespace
 
 std::vector<std::string> TMainModel::GetMol2String(const std::string& resname, bool bResetAtomName,
@@ -151,11 +151,16 @@ std::vector<std::string> TMainModel::GetMol2String(const std::string& resname, b
     if (m_bPDB)
         for (const RAtom& a : m_Atoms) substructures = std::max(substructures, a.m_residueSeq);
 
-    std::vector<std::string> out{"@<TRIPOS>MOLECULE", OneLine(m_sample),
+    std::vector<std::string> out{"@<TRIPOS>MOLECULE",
+                                 OneLine(m_sample),
                                  RightJustify(std::to_string(GetAtomCount()), 10) +
                                      RightJustify(std::to_string(GetBondCount()), 10) +
                                      RightJustify(std::to_string(substructures), 10) + "         0         0",
-                                 "SMALL", HasCharge() ? "USER_CHARGES" : "NO_CHARGES", "", "", "@<TRIPOS>ATOM"};
+                                 "SMALL",
+                                 HasCharge() ? "USER_CHARGES" : "NO_CHARGES",
+                                 "",
+                                 "",
+                                 "@<TRIPOS>ATOM"};
     for (int i = 0; i < GetAtomCount(); ++i) {
         const RAtom& a = m_Atoms[i];
         const bool typed = !a.GetType().empty() && !bResetAtomName;

@@ -63,7 +63,8 @@ std::string ElementCandidate(std::string_view line, std::string_view record, std
     const std::string_view field = shifted ? ColumnField(line, 78, 79) : ColumnField(line, 77, 78);
     std::string candidate;
     if (!field.empty() && !IsInteger(field)) {
-        candidate = field.size() >= 2 && IsDigit(field[1]) ? std::string(field.substr(0, 1)) : std::string(field.substr(0, 2));
+        candidate =
+            field.size() >= 2 && IsDigit(field[1]) ? std::string(field.substr(0, 1)) : std::string(field.substr(0, 2));
     } else if (record == "ATOM" && NamesLikeAminoAcid(residue)) {
         if (!name.empty()) candidate = std::string(1, name.size() >= 2 && IsDigit(name[0]) ? name[1] : name[0]);
     } else {
@@ -118,17 +119,20 @@ double CrystValue(const std::string& line, size_t first, size_t last)
 bool IsUnitCube(const std::string& cryst1)
 {
     return CrystValue(cryst1, 7, 15) == 1.0 && CrystValue(cryst1, 16, 24) == 1.0 && CrystValue(cryst1, 25, 33) == 1.0 &&
-           CrystValue(cryst1, 34, 40) == 90.0 && CrystValue(cryst1, 41, 47) == 90.0 && CrystValue(cryst1, 48, 54) == 90.0;
+           CrystValue(cryst1, 34, 40) == 90.0 && CrystValue(cryst1, 41, 47) == 90.0 &&
+           CrystValue(cryst1, 48, 54) == 90.0;
 }
 
 void SetCell(const std::array<std::string, 4>& remarks, const std::string& cryst1, TMainModel& model)
 {
-    const bool allRemarks = std::all_of(remarks.begin(), remarks.end(), [](const std::string& r) { return !r.empty(); });
+    const bool allRemarks =
+        std::all_of(remarks.begin(), remarks.end(), [](const std::string& r) { return !r.empty(); });
     if (allRemarks) {
         TCell& cell = model.m_Cell;
         for (size_t k = 0; k < 4; ++k) {
             const std::vector<std::string_view> t = SplitTokens(remarks[k]);
-            if (t.size() < 6 || (k > 0 && t.size() < 7)) throw RFormatError("Invalid cell remark " + QuotedLine(remarks[k]));
+            if (t.size() < 6 || (k > 0 && t.size() < 7))
+                throw RFormatError("Invalid cell remark " + QuotedLine(remarks[k]));
             const RVector3 v{NumberOf(t[3], remarks[k]), NumberOf(t[4], remarks[k]), NumberOf(t[5], remarks[k])};
             if (k == 0) {
                 cell.m_origin = v;
@@ -214,9 +218,9 @@ std::string ResidueAtoms(const TMainModel& model)
     for (int i = 0; i < model.GetAtomCount(); ++i) {
         const RAtom& a = model.m_Atoms[i];
         const std::string residue = a.m_residue.empty() ? "MOL" : a.m_residue;
-        const std::string record = a.GetElement() == "X"                         ? "TER   "
+        const std::string record = a.GetElement() == "X"                    ? "TER   "
                                    : TPDB::GetResidueIndex(a.m_residue) > 0 ? "ATOM  "
-                                                                               : "HETATM";
+                                                                            : "HETATM";
         text += record + RightJustifyCut(std::to_string((i + 1) % 100000), 5) + " " + NameField(a) +
                 LeftJustifyCut(a.m_altLoc, 1) + LeftJustifyCut(residue, 3) + " " + LeftJustifyCut(a.m_chain, 1) +
                 RightJustifyCut(std::to_string(a.m_residueSeq % 10000), 4) + "    ";
@@ -247,9 +251,11 @@ std::string PlainAtoms(const TMainModel& model)
         std::string partners;
         for (const int b : bondsOf[static_cast<size_t>(i)]) {
             const int j = model.m_Bonds[b].GetAnotherAtom(i);
-            if (serial[static_cast<size_t>(j)] > 0) partners += RightJustifyCut(std::to_string(serial[static_cast<size_t>(j)]), 5);
+            if (serial[static_cast<size_t>(j)] > 0)
+                partners += RightJustifyCut(std::to_string(serial[static_cast<size_t>(j)]), 5);
         }
-        if (!partners.empty()) text += "CONECT" + RightJustifyCut(std::to_string(serial[static_cast<size_t>(i)]), 5) + partners + "\n";
+        if (!partners.empty())
+            text += "CONECT" + RightJustifyCut(std::to_string(serial[static_cast<size_t>(i)]), 5) + partners + "\n";
     }
     return text;
 }

@@ -83,7 +83,8 @@ bool TSDF::ReadModels(const std::string& fileN, TGroup<TMainModel>& models)
         try {
             failed = !reader.Read(record, model);
         } catch (const RFormatError& e) {
-            throw RFormatError(std::string(e.what()) + "\n(" + fileN + ", record " + std::to_string(recordNumber) + ")");
+            throw RFormatError(std::string(e.what()) + "\n(" + fileN + ", record " + std::to_string(recordNumber) +
+                               ")");
         }
         if (failed) return;
         model.SetFilePath(fileN);

@@ -92,7 +92,9 @@ std::string QuotedLine(std::string_view line)
 long long IntegerOf(std::string_view field, std::string_view line)
 {
     const std::optional<long long> n = ParseInt(field);
-    if (!n) throw RFormatError("'" + std::string(TrimBlanks(field)) + "' is not a valid integer value in line " + QuotedLine(line));
+    if (!n)
+        throw RFormatError("'" + std::string(TrimBlanks(field)) + "' is not a valid integer value in line " +
+                           QuotedLine(line));
     return *n;
 }
 

@@ -59,4 +59,5 @@ constexpr long long kProgressFileSize = 2LL << 20;
 // Passes every line of file to onLine (line ends removed) until it returns
 // false; progress goes to the message routine under the label what for large
 // files. False when the file cannot be opened.
-bool ForEachLine(const std::string& file, const std::string& what, const std::function<bool(std::string& line)>& onLine);
+bool ForEachLine(const std::string& file, const std::string& what,
+                 const std::function<bool(std::string& line)>& onLine);

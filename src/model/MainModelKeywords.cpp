@@ -22,10 +22,7 @@ std::string Joined(const std::vector<std::string>& lines)
 
 } // namespace
 
-std::vector<std::string> TMainModel::GetStrList1() const
-{
-    return {m_strList1.begin(), FirstPlaceholder(m_strList1)};
-}
+std::vector<std::string> TMainModel::GetStrList1() const { return {m_strList1.begin(), FirstPlaceholder(m_strList1)}; }
 
 std::vector<std::string> TMainModel::GetStrList2() const
 {

@@ -1,7 +1,7 @@
 // MOL2 reading and writing: sections, SYBYL typing, the cell and backbone comments.
+#include "fileio/Mol2.h"
 #include "fileio/FileIoFixtures.h"
 #include "fileio/FileTypeDetect.h"
-#include "fileio/Mol2.h"
 #include "fileio/OpenFile.h"
 #include "fileio/TextRecords.h"
 #include "model/MainModel.h"
@@ -76,8 +76,10 @@ TEST(Mol2Read, MalformedMoleculesRaiseTheirMessage)
         {"@<TRIPOS>MOLECULE\nm\n1 0\n@<TRIPOS>ATOM\n  1 C1  0.0 0.0 0.0 C.3 x ETH 0\n@<TRIPOS>BOND\n"
          "@<TRIPOS>SUBSTRUCTURE\n1 A 1\n2 B 2\n",
          "Invalid substucture ID in @<TRIPOS>ATOM\n1 C1  0.0 0.0 0.0 C.3 x ETH 0"},
-        {kMolecule + "@<TRIPOS>ATOM\n  1 C1  0.0 0.0 0.0 C.3 1 ETH 0\n" + kBonds, "@<TRIPOS>ATOM holds 1 atoms, 3 announced."},
-        {kMolecule + "@<TRIPOS>ATOM\n  1 C1  0.0 nan? 0.0 C.3\n" + kAtoms.substr(15) + kBonds, "'nan?' is not a valid floating point value"},
+        {kMolecule + "@<TRIPOS>ATOM\n  1 C1  0.0 0.0 0.0 C.3 1 ETH 0\n" + kBonds,
+         "@<TRIPOS>ATOM holds 1 atoms, 3 announced."},
+        {kMolecule + "@<TRIPOS>ATOM\n  1 C1  0.0 nan? 0.0 C.3\n" + kAtoms.substr(15) + kBonds,
+         "'nan?' is not a valid floating point value"},
         {kMolecule + kAtoms + "@<TRIPOS>BOND\n 1 1 9 1\n 2 1 3 1\n", "Atom number 9 out of range"},
         {"@<TRIPOS>MOLECULE\nx\n two 0\n" + kAtoms + kBonds, "'two' is not a valid integer value"},
     };
@@ -136,12 +138,15 @@ TEST(Mol2Write, AmideNitrogenAndBond)
 {
     TMainModel model;
     const std::pair<const char*, RVector3> atoms[] = {
-        {"C", {0, 0, 0}}, {"O", {0, 1.23, 0}}, {"N", {1.18, -0.68, 0}}, {"C", {-1.3, -0.75, 0}},
-        {"C", {2.45, 0.02, 0}}, {"H", {1.2, -1.69, 0}},
+        {"C", {0, 0, 0}},        {"O", {0, 1.23, 0}},    {"N", {1.18, -0.68, 0}},
+        {"C", {-1.3, -0.75, 0}}, {"C", {2.45, 0.02, 0}}, {"H", {1.2, -1.69, 0}},
     };
     for (const auto& [e, p] : atoms) model.m_Atoms.Add(RAtom::Create(e, p));
-    for (const auto& [a, b, t] : {std::tuple{0, 1, BOND_DOUBLE}, {0, 2, BOND_SINGLE}, {0, 3, BOND_SINGLE},
-                                  {2, 4, BOND_SINGLE}, {2, 5, BOND_SINGLE}})
+    for (const auto& [a, b, t] : {std::tuple{0, 1, BOND_DOUBLE},
+                                  {0, 2, BOND_SINGLE},
+                                  {0, 3, BOND_SINGLE},
+                                  {2, 4, BOND_SINGLE},
+                                  {2, 5, BOND_SINGLE}})
         model.m_Bonds.Add(RBond::Create(a, b, t));
     const std::vector<std::string> lines = model.GetMol2String("", false, false);
     EXPECT_NE(lines[8].find(" C.2 "), std::string::npos);

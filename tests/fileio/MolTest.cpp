@@ -1,6 +1,6 @@
 // Molfile (V2000, V3000) and SD file reading and writing.
-#include "fileio/FileIoFixtures.h"
 #include "fileio/Mol.h"
+#include "fileio/FileIoFixtures.h"
 #include "fileio/OpenFile.h"
 #include "fileio/SaveFile.h"
 #include "fileio/Sdf.h"
@@ -16,7 +16,8 @@ namespace {
 std::string AtomLine(double x, double y, double z, const std::string& symbol)
 {
     char buf[80];
-    std::snprintf(buf, sizeof buf, "%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0", x, y, z, symbol.c_str());
+    std::snprintf(buf, sizeof buf, "%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0", x, y, z,
+                  symbol.c_str());
     return buf;
 }
 
@@ -75,11 +76,10 @@ TEST(MolV2000, WriterLayout)
     model.m_Atoms.Add(RAtom::Create("Br", -12345.6789, 0, 0));
     model.m_Bonds.Add(RBond::Create(0, 2, BOND_DOUBLE));
     model.m_Bonds.Add(RBond::Create(0, 1, BOND_SINGLE));
-    EXPECT_EQ(model.GetMOLString(false),
-              "  2  1  0  0  0  0  0  0  0  0  0\n"
-              "    1.5000   -2.2500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
-              "-12345.679    0.0000    0.0000 Br  0  0  0  0  0  0  0  0  0  0  0  0\n"
-              "  1  2  2  0\n");
+    EXPECT_EQ(model.GetMOLString(false), "  2  1  0  0  0  0  0  0  0  0  0\n"
+                                         "    1.5000   -2.2500    0.0000 C   0  0  0  0  0  0  0  0  0  0  0  0\n"
+                                         "-12345.679    0.0000    0.0000 Br  0  0  0  0  0  0  0  0  0  0  0  0\n"
+                                         "  1  2  2  0\n");
     EXPECT_TRUE(model.GetMOLString(true).starts_with("  3  2"));
 }
 
@@ -131,7 +131,8 @@ TEST(MolErrors, MalformedRecordsRaiseTheirMessage)
         {"bond line", v3000 + "M  V30 BEGIN ATOM\nM  V30 1 C 0 0 0\nM  V30 BEGIN BOND\nM  V30 1 1\n",
          "Invalid Bond Line.\nM  V30 1 1"},
         {"counts", kHeader + " x  0\n", "'x' is not a valid integer value"},
-        {"coordinate", kHeader + "  1  0\n" + "    1.0000    abc       0.0000 C   0\n", "'abc' is not a valid floating point value"},
+        {"coordinate", kHeader + "  1  0\n" + "    1.0000    abc       0.0000 C   0\n",
+         "'abc' is not a valid floating point value"},
         {"truncated", kHeader + "  2  0\n" + AtomLine(0, 0, 0, "C") + "\n", "The record ends before its 2 atoms"},
         {"bond atom", kHeader + "  1  1\n" + AtomLine(0, 0, 0, "C") + "\n  1  7  1  0\n", "Atom number 7 out of range"},
     };
@@ -165,7 +166,8 @@ TEST(SdfFile, RecordsLabelsAndAnimationSetting)
     EXPECT_EQ(models[1].GetFilePath(), file);
     EXPECT_TRUE(animation.m_bLoaded);
     EXPECT_EQ(animation.m_sourceKind, "SDF");
-    EXPECT_EQ(animation.m_labels, (std::vector<std::string>{"1 water comment line <energy>;-76.4", "2 second E = 1 ,E = -2"}));
+    EXPECT_EQ(animation.m_labels,
+              (std::vector<std::string>{"1 water comment line <energy>;-76.4", "2 second E = 1 ,E = -2"}));
     EXPECT_EQ(animation.m_iLabelColumn, 4); // from the first record's header
     // The record comes back as read, its structure written anew.
     std::string written = Water();

@@ -1,7 +1,7 @@
 // PDB reading (elements, residues, cell, first model) and both writer modes.
+#include "fileio/Pdb.h"
 #include "fileio/FileIoFixtures.h"
 #include "fileio/OpenFile.h"
-#include "fileio/Pdb.h"
 #include "fileio/SaveFile.h"
 #include "fileio/TextRecords.h"
 #include "model/MainModel.h"
@@ -14,12 +14,12 @@ namespace {
 
 // An ATOM/HETATM line; name is the raw four-column field, element the raw
 // text from column 77 on.
-std::string AtomLine(const char* record, int serial, const char* name, const char* residue, int seq, double x,
-                     double y, double z, const char* element = "")
+std::string AtomLine(const char* record, int serial, const char* name, const char* residue, int seq, double x, double y,
+                     double z, const char* element = "")
 {
     char buf[100];
-    std::snprintf(buf, sizeof buf, "%-6s%5d %-4s %-3s A%4d    %8.3f%8.3f%8.3f  1.00  0.00          %s", record,
-                  serial, name, residue, seq, x, y, z, element);
+    std::snprintf(buf, sizeof buf, "%-6s%5d %-4s %-3s A%4d    %8.3f%8.3f%8.3f  1.00  0.00          %s", record, serial,
+                  name, residue, seq, x, y, z, element);
     return buf;
 }
 
@@ -39,10 +39,10 @@ TEST(PdbRead, ElementsFromColumnsAndNames)
         int backbone;
     };
     const Case cases[] = {
-        {AtomLine("ATOM", 1, " CA ", "ALA", 1, 0, 0, 0), "C", 2},          // amino-acid name: first letter
-        {AtomLine("HETATM", 2, "CA  ", "CA", 2, 0, 0, 0, "CA"), "Ca", 9},   // element columns
-        {AtomLine("HETATM", 3, "CA  ", "CA", 2, 0, 0, 0), "Ca", 9},         // ion name: two letters
-        {AtomLine("ATOM", 4, "1HB ", "ALA", 1, 0, 0, 0), "H", 0},           // leading digit skipped
+        {AtomLine("ATOM", 1, " CA ", "ALA", 1, 0, 0, 0), "C", 2},         // amino-acid name: first letter
+        {AtomLine("HETATM", 2, "CA  ", "CA", 2, 0, 0, 0, "CA"), "Ca", 9}, // element columns
+        {AtomLine("HETATM", 3, "CA  ", "CA", 2, 0, 0, 0), "Ca", 9},       // ion name: two letters
+        {AtomLine("ATOM", 4, "1HB ", "ALA", 1, 0, 0, 0), "H", 0},         // leading digit skipped
         {AtomLine("ATOM", 5, " N  ", "GLY", 1, 0, 0, 0, " N"), "N", 1},
         {AtomLine("ATOM", 6, "CE1 ", "HSD", 1, 0, 0, 0), "C", 9},           // histidine variant, not cerium
         {AtomLine("HETATM", 7, " C1 ", "LIG", 1, 0, 0, 0, "C1"), "C", 9},   // charge run into the symbol
@@ -66,7 +66,8 @@ TEST(PdbRead, FirstModelResiduesTitleAndPosition)
                                AtomLine("ATOM", 2, " CA ", "GLY", 7, 2, 0, 0) + "\nENDMDL\n";
     const std::string model2 = "MODEL        2\n" + AtomLine("ATOM", 1, " N  ", "GLY", 7, 9, 9, 9) + "\nENDMDL\n";
     ScopedUserHome home;
-    const std::string file = home.Write("nmr.pdb", "COMPND    two models\nTITLE     later title\n" + model1 + model2 + "END\n");
+    const std::string file =
+        home.Write("nmr.pdb", "COMPND    two models\nTITLE     later title\n" + model1 + model2 + "END\n");
     EXPECT_TRUE(TPDB::HasMultipleFrames(file));
     TMainModel model;
     ASSERT_TRUE(TPDB::ReadPDB(file, model));
@@ -90,8 +91,10 @@ TEST(PdbRead, Cells)
     EXPECT_NEAR(cubic.GetVolume(), 1000, 1e-9);
     EXPECT_EQ(cubic.m_Cell.m_origin, RVector3{});
     // The unit cube is how PDB files say that there is no cell.
-    EXPECT_FALSE(Read("CRYST1    1.000    1.000    1.000  90.00  90.00  90.00 P 1           1\n" + atom).m_Cell.m_bExist);
-    EXPECT_FALSE(Read("CRYST1    0.000   10.000   10.000  90.00  90.00  90.00 P 1           1\n" + atom).m_Cell.m_bExist);
+    EXPECT_FALSE(
+        Read("CRYST1    1.000    1.000    1.000  90.00  90.00  90.00 P 1           1\n" + atom).m_Cell.m_bExist);
+    EXPECT_FALSE(
+        Read("CRYST1    0.000   10.000   10.000  90.00  90.00  90.00 P 1           1\n" + atom).m_Cell.m_bExist);
 }
 
 TEST(PdbRead, UnknownElementIsAnErrorAndChangesNothing)
@@ -152,12 +155,11 @@ TEST(PdbWrite, ResidueModeEndsTheModelWithoutConect)
         model.m_Atoms[i].m_chain = "B";
     }
     const std::string text = TPDB::GetPDBString(model);
-    EXPECT_EQ(text.substr(81),
-              "ATOM      1  CA  ALA B2345       0.000   0.000   0.000                       C\n"
-              "TER       2  X   MOL B2345       5.000   5.000   5.000                       X\n"
-              "HETATM    3 1HB  MOL B2345       1.430   0.000   0.000                       O\n"
-              "HETATM    4 HB12 MOL B2345       1.750   0.900-1000.50                       H\n"
-              "ENDMDL\nEND\n");
+    EXPECT_EQ(text.substr(81), "ATOM      1  CA  ALA B2345       0.000   0.000   0.000                       C\n"
+                               "TER       2  X   MOL B2345       5.000   5.000   5.000                       X\n"
+                               "HETATM    3 1HB  MOL B2345       1.430   0.000   0.000                       O\n"
+                               "HETATM    4 HB12 MOL B2345       1.750   0.900-1000.50                       H\n"
+                               "ENDMDL\nEND\n");
 }
 
 TEST(PdbWrite, CellAndTitleFromKeywordLines)

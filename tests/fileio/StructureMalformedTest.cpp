@@ -43,15 +43,19 @@ TEST(StructureMalformed, OneMessageAndTheStructureStays)
         {"short.mol", "title\n\n", "fewer than four lines"},
         {"counts.mol", kMolHeader + "  x  0\n", "'x' is not a valid integer value"},
         {"truncated.mol", kMolHeader + "  3  0\n    0.0000    0.0000    0.0000 C   0\n", "The record ends before"},
-        {"number.mol", kMolHeader + "  1  0\n    0.0000    1.2.30    0.0000 C   0\n", "'1.2.30' is not a valid floating"},
-        {"bond.mol", kMolHeader + "  1  1\n    0.0000    0.0000    0.0000 C   0\n  1  2  1\n", "Atom number 2 out of range"},
+        {"number.mol", kMolHeader + "  1  0\n    0.0000    1.2.30    0.0000 C   0\n",
+         "'1.2.30' is not a valid floating"},
+        {"bond.mol", kMolHeader + "  1  1\n    0.0000    0.0000    0.0000 C   0\n  1  2  1\n",
+         "Atom number 2 out of range"},
         {"v3000.mol", kMolHeader + "  0  0  0  0  0  0  0  0  0  0999 V3000\nM  V30 COUNTS 1 0\nM  V30 BEGIN ATOM\n",
          "Invalid Atom Line."},
-        {"second.sdf", kMolHeader + "  1  0\n    0.0000    0.0000    0.0000 C   0\nM  END\n$$$$\n" + kMolHeader + "  y  0\n",
+        {"second.sdf",
+         kMolHeader + "  1  0\n    0.0000    0.0000    0.0000 C   0\nM  END\n$$$$\n" + kMolHeader + "  y  0\n",
          "'y' is not a valid integer value"},
         {"nobond.mol2", kMol2, "@<TRIPOS>BOND line not found."},
         {"count.mol2", kMol2 + "@<TRIPOS>BOND\n", "@<TRIPOS>BOND holds 0 bonds, 1 announced."},
-        {"atom.mol2", kMol2.substr(0, kMol2.find("2 C2")) + "2 C2 1.5\n@<TRIPOS>BOND\n1 1 2 1\n", "Invalid line in @<TRIPOS>ATOM"},
+        {"atom.mol2", kMol2.substr(0, kMol2.find("2 C2")) + "2 C2 1.5\n@<TRIPOS>BOND\n1 1 2 1\n",
+         "Invalid line in @<TRIPOS>ATOM"},
         {"unknown.pdb", "HETATM    1 QX   QQQ     1       0.000   0.000   0.000\n", "Unknown atom QX"},
         {"number.pdb", "HETATM    1  C   MOL     1       0.0x0   0.000   0.000\n", "'0.0x0' is not a valid floating"},
         {"empty.pdb", "REMARK nothing here\n", "Coordinates not found."},
@@ -80,7 +84,10 @@ TEST(StructureMalformed, OneMessageAndTheStructureStays)
 class ProgressRecording : public ScopedRecording {
 public:
     std::vector<std::pair<long long, long long>> progress;
-    void ReportProgress(long long done, long long total, const std::string&) override { progress.emplace_back(done, total); }
+    void ReportProgress(long long done, long long total, const std::string&) override
+    {
+        progress.emplace_back(done, total);
+    }
 };
 
 TEST(StructureMalformed, LargeFilesReportProgress)

@@ -34,9 +34,8 @@ bool NameReadDifferently(const RAtom& ours, const RAtom& theirs)
 // Pairs of one list missing from the other.
 size_t Missing(const std::vector<std::pair<int, int>>& from, const std::vector<std::pair<int, int>>& in)
 {
-    return static_cast<size_t>(std::count_if(from.begin(), from.end(), [&](const auto& p) {
-        return !std::binary_search(in.begin(), in.end(), p);
-    }));
+    return static_cast<size_t>(std::count_if(
+        from.begin(), from.end(), [&](const auto& p) { return !std::binary_search(in.begin(), in.end(), p); }));
 }
 
 class StructureReferee : public ::testing::TestWithParam<const char*> {

@@ -20,8 +20,7 @@ inline void InitFuzzEnvironment()
 // One file per process, rewritten for every input and removed at exit.
 class TFuzzInputFile {
 public:
-    explicit TFuzzInputFile(const char* extension)
-        : m_path("/tmp/zelvane_fuzz_" + std::to_string(getpid()) + extension)
+    explicit TFuzzInputFile(const char* extension) : m_path("/tmp/zelvane_fuzz_" + std::to_string(getpid()) + extension)
     {
     }
     ~TFuzzInputFile() { std::remove(m_path.c_str()); }

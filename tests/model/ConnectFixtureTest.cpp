@@ -25,14 +25,14 @@ TEST_F(ConnectFixture, MolSdfAndMol2Records)
         size_t bondsOfFirst;
     };
     const Case cases[] = {
-        {"mol/xtbtopo.mol", 1, 20},              // divinylbenzene: pairwise search
-        {"mol/numrotors_mmmdl.mol", 1, 60},      // with Br and S
+        {"mol/xtbtopo.mol", 1, 20},         // divinylbenzene: pairwise search
+        {"mol/numrotors_mmmdl.mol", 1, 60}, // with Br and S
         {"sdf/marvin_molecule.sdf", 1, 49},
-        {"sdf/pdb_ligand_10gs_vww.sdf", 1, 34},  // heavy atoms only
-        {"sdf/kevlar_702atoms.sdf", 1, 751},     // polymer: cell-list search
+        {"sdf/pdb_ligand_10gs_vww.sdf", 1, 34},    // heavy atoms only
+        {"sdf/kevlar_702atoms.sdf", 1, 751},       // polymer: cell-list search
         {"mol2/molecules_200_crlf.mol2", 200, 51}, // conformers of a drug-like molecule
-        {"mol2/ligand_2w73.mol2", 1, 297},       // peptide ligand
-        {"mol2/culgi_00.mol2", 1, 36},           // aromatic carboxylate
+        {"mol2/ligand_2w73.mol2", 1, 297},         // peptide ligand
+        {"mol2/culgi_00.mol2", 1, 36},             // aromatic carboxylate
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth
   openbabel libopenbabel-dev gromacs
   python3-ase python3-scipy
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,21 +1,34 @@
 #include "fileio/FileFormats.h"
 #include "fileio/ModelFile.h"
+#include "fileio/Mol2.h"
+#include "fileio/Pdb.h"
+#include "fileio/Sdf.h"
+#include "fileio/TextRecords.h"
 #include "fileio/Xyz.h"
 #include "model/MainModel.h"
 
 namespace {
 
-RFileFormats BuiltInFormats()
+// Readers that raise RFormatError hand its message to the dispatcher.
+template <class Read>
+bool Reporting(std::string& error, Read read)
 {
-    RFileFormats formats;
+    try {
+        return read();
+    } catch (const RFormatError& e) {
+        error = e.what();
+        return false;
+    }
+}
 
-    const TStructureReader readXyz = [](const std::string& file, TMainModel& model, std::string&) {
-        return TXYZ::ImportOne(file, model);
-    };
+void AddXyz(RFileFormats& formats)
+{
     const TStructureWriter writeXyz = [](const std::string& file, const TMainModel& model, std::string&) {
         return TXYZ::SaveXYZ(file, model);
     };
-    formats.readers[FTYPE_XYZ] = readXyz;
+    formats.readers[FTYPE_XYZ] = [](const std::string& file, TMainModel& model, std::string&) {
+        return TXYZ::ImportOne(file, model);
+    };
     formats.writers[FTYPE_XYZ] = writeXyz;
     formats.writers[FTYPE_TURBOMOL] = writeXyz;
     formats.frameReaders[FTYPE_XYZ_ANIM] = [](const std::string& file, TGroup<TMainModel>& frames, std::string&) {
@@ -23,7 +36,10 @@ RFileFormats BuiltInFormats()
         return TXYZ::ImportAnim(file, frames, animation);
     };
     formats.contentTests.xyzFrames = TXYZ::CountXYZModel;
+}
 
+void AddModelFile(RFileFormats& formats)
+{
     // A file without frames opens as no atoms, which the dispatcher reports.
     formats.readers[FTYPE_MODEL] = [](const std::string& file, TMainModel& model, std::string& error) {
         TGroup<TMainModel> frames;
@@ -34,7 +50,73 @@ RFileFormats BuiltInFormats()
     formats.frameReaders[FTYPE_MODEL_ANIM] = ReadModelFrames;
     formats.writers[FTYPE_MODEL] = SaveModelFile;
     formats.contentTests.modelFrames = CountModelFrames;
+}
 
+void AddMolFormats(RFileFormats& formats)
+{
+    formats.readers[FTYPE_MOL] = [](const std::string& file, TMainModel& model, std::string& error) {
+        return Reporting(error, [&] {
+            if (model.ReadMol(file)) return true;
+            error = "ERROR: " + file + " holds fewer than four lines: it is not a molfile.";
+            return false;
+        });
+    };
+    formats.frameReaders[FTYPE_SDF] = [](const std::string& file, TGroup<TMainModel>& frames, std::string& error) {
+        return Reporting(error, [&] {
+            RFrameAnimation animation;
+            if (TSDF::Import(file, frames, animation)) return true;
+            error = "ERROR: " + file + " holds a record of fewer than four lines.";
+            return false;
+        });
+    };
+    formats.readers[FTYPE_MOL2] = [](const std::string& file, TMainModel& model, std::string& error) {
+        return Reporting(error, [&] { return model.ReadMol2(file); });
+    };
+    formats.frameReaders[FTYPE_MOL2_ANIM] = [](const std::string& file, TGroup<TMainModel>& frames,
+                                               std::string& error) {
+        return Reporting(error, [&] {
+            RFrameAnimation animation;
+            return TMol2::ReadMol2Animation(file, frames, animation);
+        });
+    };
+    formats.contentTests.mol2Molecules = TMol2::CountMol2Model;
+
+    // These formats carry bonds; a file that gives none gets them perceived.
+    const TAfterRead perceiveMissingBonds = [](TMainModel& model) {
+        if (model.GetBondCount() == 0) model.ConnectBondsAll();
+    };
+    for (const EFtype type : {FTYPE_MOL, FTYPE_SDF, FTYPE_MOL2, FTYPE_MOL2_ANIM})
+        formats.afterRead[type] = perceiveMissingBonds;
+
+    formats.writers[FTYPE_MOL] = [](const std::string& file, const TMainModel& model, std::string&) {
+        return model.SaveMol(file);
+    };
+    formats.writers[FTYPE_SDF] = [](const std::string& file, const TMainModel& model, std::string&) {
+        return TSDF::SaveSDF(file, model);
+    };
+    formats.writers[FTYPE_MOL2] = [](const std::string& file, const TMainModel& model, std::string&) {
+        return model.SaveMol2(file, "", false, false);
+    };
+}
+
+void AddPdb(RFileFormats& formats)
+{
+    formats.readers[FTYPE_PDB] = [](const std::string& file, TMainModel& model, std::string& error) {
+        return Reporting(error, [&] { return TPDB::ReadPDB(file, model); });
+    };
+    formats.afterRead[FTYPE_PDB] = [](TMainModel& model) { model.ConnectBondsPDB(); };
+    formats.writers[FTYPE_PDB] = [](const std::string& file, const TMainModel& model, std::string&) {
+        return TPDB::SavePDB(file, model);
+    };
+}
+
+RFileFormats BuiltInFormats()
+{
+    RFileFormats formats;
+    AddXyz(formats);
+    AddMolFormats(formats);
+    AddPdb(formats);
+    AddModelFile(formats);
     return formats;
 }
 

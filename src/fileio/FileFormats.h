@@ -14,6 +14,9 @@ class TMainModel;
 using TStructureReader = std::function<bool(const std::string& file, TMainModel& model, std::string& error)>;
 using TFramesReader = std::function<bool(const std::string& file, TGroup<TMainModel>& frames, std::string& error)>;
 using TStructureWriter = std::function<bool(const std::string& file, const TMainModel& model, std::string& error)>;
+// What follows a successful read, on the model or on every frame (bond
+// perception for formats without bonds, for example).
+using TAfterRead = std::function<void(TMainModel& model)>;
 // Whether a file's content belongs to some program or kind.
 using TContentTest = std::function<bool(const std::string& file)>;
 // How many frames, models or molecules a file holds.
@@ -43,6 +46,7 @@ struct RFileFormats {
     std::map<EFtype, TStructureReader> readers;
     std::map<EFtype, TFramesReader> frameReaders; // multi-frame kinds
     std::map<EFtype, TStructureWriter> writers;
+    std::map<EFtype, TAfterRead> afterRead;
     RContentTests contentTests;
 };
 

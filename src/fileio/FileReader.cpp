@@ -2,6 +2,7 @@
 #include "model/Message.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 TFileReader::TFileReader(const std::string& filename) { Create(filename); }
@@ -51,14 +52,19 @@ bool TFileReader::line_input(std::string& s)
     }
     s.clear();
     if (m_pos >= m_size) return false;
-    for (int c = ByteAt(m_pos); c >= 0; c = ByteAt(m_pos)) {
+    // A block at a time: the bytes up to a line end are appended at once.
+    while (ByteAt(m_pos) >= 0) {
+        const char* begin = m_block.data() + (m_pos - m_blockStart);
+        const char* end = m_block.data() + m_blockLength;
+        const char* stop = static_cast<const char*>(std::memchr(begin, '\n', static_cast<size_t>(end - begin)));
+        if (!stop) stop = end;
+        if (const void* cr = std::memchr(begin, '\r', static_cast<size_t>(stop - begin))) stop = static_cast<const char*>(cr);
+        s.append(begin, stop);
+        m_pos += stop - begin;
+        if (stop == end) continue;
         ++m_pos;
-        if (c == '\n') break;
-        if (c == '\r') {
-            if (ByteAt(m_pos) == '\n') ++m_pos;
-            break;
-        }
-        s += static_cast<char>(c);
+        if (*stop == '\r' && ByteAt(m_pos) == '\n') ++m_pos;
+        break;
     }
     ++m_line;
     return true;

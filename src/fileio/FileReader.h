@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-// Reads a text file line by line, forwards or backwards, a 1024-byte block
+// Reads a text file line by line, forwards or backwards, a 64 KiB block
 // at a time, so files of any size stream through. CR, LF and CR LF all end a
 // line; a final line break adds no empty line. Bytes are kept as they are.
 class TFileReader {
 public:
-    static constexpr int kBlockSize = 1024;
+    static constexpr int kBlockSize = 1 << 16;
 
     explicit TFileReader(const std::string& filename);
     // Starts over on another file; reading needs FileReset or FileResetInv.

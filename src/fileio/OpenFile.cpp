@@ -74,6 +74,12 @@ void MarkOpened(TMainModel& model, const std::string& file)
     model.SetSelectedAtom(0);
 }
 
+void RunAfterRead(EFtype type, TMainModel& model)
+{
+    const auto step = FileFormats().afterRead.find(type);
+    if (step != FileFormats().afterRead.end() && step->second) step->second(model);
+}
+
 bool OpenSingleFrame(const std::string& file, EFtype type, TMainModel& model)
 {
     if (!CanRead(type, file)) return false;
@@ -96,6 +102,7 @@ bool OpenSingleFrame(const std::string& file, EFtype type, TMainModel& model)
         ShowError("Coordinates not found.");
         return false;
     }
+    RunAfterRead(type, read);
     MarkOpened(read, file);
     model = std::move(read);
     return true;
@@ -120,6 +127,7 @@ bool OpenFrames(const std::string& file, EFtype type, TMainModel& model, TGroup<
         return false;
     }
     for (TMainModel& frame : read) {
+        RunAfterRead(type, frame);
         frame.SetAsUnmodified();
         frame.SetFilePath(file);
     }

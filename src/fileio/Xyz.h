@@ -1,4 +1,5 @@
 #pragma once
+#include "fileio/FrameAnimation.h"
 #include "model/Group.h"
 #include "model/MainModel.h"
 
@@ -14,13 +15,7 @@ struct RXyzWriteOptions {
     static RXyzWriteOptions FromSettings();
 };
 
-// What the animation view needs beside the models of a multi-frame file.
-struct RXyzAnimation {
-    bool m_bLoaded = false;
-    std::string m_sourceKind;           // "XYZ"
-    std::vector<std::string> m_labels;  // "<frame number> <title>" per frame
-    int m_iCurrentFrame = -1;
-};
+using RXyzAnimation = RFrameAnimation;
 
 // Cartesian coordinate files in angstrom (bohr for $coord). Four layouts are
 // read: the usual count line, title and atom lines, repeated for several

@@ -147,6 +147,27 @@ public:
 
     bool HasCompleteZMatrix() const { return !m_ZMatrix.Empty() && m_ZMatrix.GetCount() == GetAtomCount(); }
 
+    // Keyword lines before and after the first line holding a coordinate
+    // placeholder ("%ZV_COORD%", "%ZV_XYZ%", "%ZV_ZMAT%"); without one, all
+    // lines come first. The Str forms end every line with a line break.
+    std::vector<std::string> GetStrList1() const;
+    std::vector<std::string> GetStrList2() const;
+    std::string GetStr1() const;
+    std::string GetStr2() const;
+
+    // ---- Molfile and MOL2 (fileio/Mol.cpp, fileio/Mol2.cpp) ----
+    // Malformed input raises RFormatError (fileio/TextRecords.h) and leaves
+    // the model as it was. ReadMol and ReadMolString return false for a text
+    // of fewer than four lines.
+    bool ReadMol(const std::string& fName);
+    bool ReadMolString(const std::string& str);
+    bool SaveMol(const std::string& fName) const;
+    bool ReadMol2(const std::string& fName);
+    void ReadMol2String(const std::string& str);
+    std::vector<std::string> GetMol2String(const std::string& resname, bool bResetAtomName, bool bForForceField) const;
+    bool SaveMol2(const std::string& fName, const std::string& resname, bool bResetAtomName,
+                  bool bForForceField) const;
+
     // Bond perception (MainModelBonds.cpp). The tolerance and the excluded
     // element pairs default to the user's settings.
     void ConnectBondsAll(const RConnectOptions& options = RConnectOptions::FromSettings());

@@ -31,6 +31,9 @@ public:
     TModel() = default;
     TModel(const TModel&) = default;
     TModel& operator=(const TModel&) = default;
+    // Lists of models grow by moving them, not by copying every atom.
+    TModel(TModel&&) noexcept = default;
+    TModel& operator=(TModel&&) noexcept = default;
     virtual ~TModel() = default;
 
     virtual void Init();
@@ -142,6 +145,10 @@ public:
     std::string GetExt() const;
     std::string GetFileNameNoExt() const;
     std::string GetFilePathNoExt() const;
+
+    // The counts line, atom block and bond block of a molfile; dummy atoms
+    // are left out unless bIncludeDummy (fileio/Mol.cpp).
+    std::string GetMOLString(bool bIncludeDummy) const;
 
     // Snapshot file: the whole encoding in one block. Both show a message and
     // return false on failure; a failed read leaves the model unchanged.

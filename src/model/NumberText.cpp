@@ -28,10 +28,15 @@ std::string_view TrimBlanks(std::string_view s)
 
 std::optional<double> ParseDouble(std::string_view text)
 {
-    std::string s(TrimBlanks(text));
-    if (!s.empty() && s.front() == '+') s.erase(0, 1);
+    std::string_view s = TrimBlanks(text);
+    if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
-    if (const auto p = s.find_first_of("dD"); p != std::string::npos) s[p] = 'e';
+    std::string fortran; // only a 'd' exponent needs a changed copy
+    if (const auto p = s.find_first_of("dD"); p != std::string_view::npos) {
+        fortran = s;
+        fortran[p] = 'e';
+        s = fortran;
+    }
     double d = 0.0;
     const auto res = std::from_chars(s.data(), s.data() + s.size(), d);
     if (res.ec != std::errc() || res.ptr != s.data() + s.size()) return std::nullopt;

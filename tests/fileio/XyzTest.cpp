@@ -1,7 +1,7 @@
 #include "fileio/Xyz.h"
 #include "jobs/Env.h"
 #include "support/ElementTable.h"
-#include "support/FixtureMolReader.h"
+#include "support/Fixtures.h"
 #include "support/RecordingInteraction.h"
 #include "support/TempDir.h"
 

@@ -1,6 +1,6 @@
 #include "model/EditHydrogen.h"
 #include "model/PhysConst.h"
-#include "support/FixtureMolReader.h"
+#include "support/Fixtures.h"
 #include "support/RecordingInteraction.h"
 
 #include <gtest/gtest.h>
@@ -39,17 +39,13 @@ std::vector<int> HydrogensPerAtom(const TMainModel& model)
     return count;
 }
 
-// The same per heavy atom of a fixture, from its recorded bonds, in skeleton order.
-std::vector<int> RecordedHydrogensPerHeavyAtom(const RFixtureMolecule& mol)
+// The same per heavy atom of a fixture, from the bonds its file records, in skeleton order.
+std::vector<int> RecordedHydrogensPerHeavyAtom(const TMainModel& model)
 {
-    std::vector<int> perAtom(static_cast<size_t>(mol.model.GetAtomCount()), 0);
-    for (const auto& [a, b] : mol.bonds) {
-        if (mol.model.m_Atoms[b].IsHydrogen()) ++perAtom[static_cast<size_t>(a)];
-        if (mol.model.m_Atoms[a].IsHydrogen()) ++perAtom[static_cast<size_t>(b)];
-    }
+    const std::vector<int> perAtom = HydrogensPerAtom(model);
     std::vector<int> heavy;
-    for (int i = 0; i < mol.model.GetAtomCount(); ++i)
-        if (!mol.model.m_Atoms[i].IsHydrogen()) heavy.push_back(perAtom[static_cast<size_t>(i)]);
+    for (int i = 0; i < model.GetAtomCount(); ++i)
+        if (!model.m_Atoms[i].IsHydrogen()) heavy.push_back(perAtom[static_cast<size_t>(i)]);
     return heavy;
 }
 
@@ -100,25 +96,26 @@ TEST_F(HydrogenFixture, SkeletonsGetTheirHydrogensBack)
 {
     struct Case {
         const char* file;
-        std::vector<RFixtureMolecule> (*read)(const std::string&);
         int hydrogens;
     };
     const Case cases[] = {
-        {"mol/xtbtopo.mol", ReadFixtureSdf, 10},               // divinylbenzene
-        {"sdf/marvin_molecule.sdf", ReadFixtureSdf, 28},       // amide, sp3 chain, aromatic ring
-        {"sdf/kevlar_702atoms.sdf", ReadFixtureSdf, 252},      // aromatic polyamide
-        {"mol2/molecules_200_crlf.mol2", ReadFixtureMol2, 19}, // each of 200 conformers
+        {"mol/xtbtopo.mol", 10},              // divinylbenzene
+        {"sdf/marvin_molecule.sdf", 28},      // amide, sp3 chain, aromatic ring
+        {"sdf/kevlar_702atoms.sdf", 252},     // aromatic polyamide
+        {"mol2/molecules_200_crlf.mol2", 19}, // each of 200 conformers
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        for (const RFixtureMolecule& record : c.read(FixturePath(c.file))) {
-            TMainModel model = Skeleton(record.model);
+        const std::vector<TMainModel> records = ReadFixtureModels(c.file);
+        ASSERT_FALSE(records.empty());
+        for (const TMainModel& record : records) {
+            TMainModel model = Skeleton(record);
             const int heavy = model.GetAtomCount();
             ASSERT_TRUE(TEditHydrogen::AddHAllC(model));
-            EXPECT_EQ(model.GetHydrogenAtomCount(), c.hydrogens) << record.name;
+            EXPECT_EQ(model.GetHydrogenAtomCount(), c.hydrogens) << record.m_sample;
             std::vector<int> perHeavy = HydrogensPerAtom(model);
             perHeavy.resize(static_cast<size_t>(heavy));
-            EXPECT_EQ(perHeavy, RecordedHydrogensPerHeavyAtom(record)) << record.name;
+            EXPECT_EQ(perHeavy, RecordedHydrogensPerHeavyAtom(record)) << record.m_sample;
             ExpectHydrogensMatchTheirRows(model, heavy);
         }
     }

@@ -2,7 +2,7 @@
 #include "model/MainModel.h"
 #include "model/PhysConst.h"
 #include "model/ZMatrix.h"
-#include "support/FixtureMolReader.h"
+#include "support/Fixtures.h"
 #include "support/RecordingInteraction.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs every reader fuzz target built in the given folder (default
+# build-fuzz, configured with -DZELVANE_FUZZ=ON) for a bounded time each, on
+# its hand-written seeds plus the small fixture files of its format. Inputs
+# that crash are kept in <folder>/fuzz-artifacts/.
+#   scripts/run-fuzz.sh [build folder] [seconds per target, default 20]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build-fuzz}"
+seconds="${2:-20}"
+fixtures="${ZELVANE_FIXTURES:-/work/shared/fixtures}"
+max_len=16384
+
+# Fixture folder and extension that seed each target.
+declare -A kinds=([MolReaderFuzz]="mol mol" [SdfReaderFuzz]="sdf sdf" [Mol2ReaderFuzz]="mol2 mol2"
+                  [PdbReaderFuzz]="pdb pdb")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$build/fuzz-artifacts"
+shopt -s nullglob
+targets=("$build"/bin/*Fuzz)
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build/bin" >&2; exit 2; }
+for target in "${targets[@]}"; do
+  name=$(basename "$target")
+  corpus="$work/$name"
+  mkdir -p "$corpus"
+  [ -d "tests/fuzz/seeds/$name" ] && cp tests/fuzz/seeds/"$name"/* "$corpus"/
+  if [ -n "${kinds[$name]:-}" ]; then
+    read -r folder ext <<< "${kinds[$name]}"
+    for f in "$fixtures/$folder"/*."$ext"; do
+      [ "$(stat -c %s "$f")" -le "$max_len" ] && cp "$f" "$corpus"/
+    done
+  fi
+  echo "== $name: $(ls "$corpus" | wc -l) seeds, ${seconds}s"
+  "$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$name-" "$corpus" 2>&1 | tail -n 12
+done

@@ -4,6 +4,7 @@
 #include "app/FormMain.h"
 #include "app/Startup.h"
 #include "model/EditHistory.h"
+#include "support/Fixtures.h"
 #include "support/RecordingInteraction.h"
 #include "view/ThreeView3D.h"
 
@@ -22,6 +23,7 @@ private slots:
         QVERIFY(m_home.isValid());
         qputenv("ZELVANE_HOME", m_home.path().toUtf8());
         QVERIFY(InitializeCore(false));
+        if (!QFile::exists(kFixture)) QSKIP("the shared fixtures are not on this machine");
     }
 
     void editsThroughTheMenusAndUndoesBackToTheFile()
@@ -171,7 +173,7 @@ private:
         return QByteArray(reinterpret_cast<const char*>(bytes.Items().data()), bytes.GetCount());
     }
 
-    const QString kFixture = "/work/shared/fixtures/xyz/xtbopt.xyz";
+    const QString kFixture = QString::fromStdString(FixturePath("xyz/xtbopt.xyz"));
     QTemporaryDir m_home;
 };
 

@@ -1,7 +1,7 @@
 #include "fileio/GroNdx.h"
 #include "fileio/GroupIndexFile.h"
 #include "model/RegisteredGroups.h"
-#include "support/FixtureMolReader.h"
+#include "support/Fixtures.h"
 #include "support/NamingInteraction.h"
 #include "support/TempDir.h"
 

@@ -25,9 +25,12 @@ public:
             const std::string name = run.run_name.function_name;
             const long size = std::stol(run.run_name.args.empty() ? "0" : run.run_name.args);
             // Other processes only ever add time: the fastest repetition is
-            // the one closest to what the code itself costs.
-            const auto [at, fresh] = m_times[name].try_emplace(size, run.GetAdjustedRealTime());
-            if (!fresh) at->second = std::min(at->second, run.GetAdjustedRealTime());
+            // the one closest to what the code itself costs. CPU time, since
+            // on a shared machine wall time also counts other processes'
+            // turns, unless the benchmark asked for wall time (work on other threads).
+            const double time = run.run_name.time_type.empty() ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+            const auto [at, fresh] = m_times[name].try_emplace(size, time);
+            if (!fresh) at->second = std::min(at->second, time);
         }
     }
 

@@ -29,7 +29,7 @@ constexpr double kAtomsPerBin = 1.0;
 constexpr int64_t kDenseBinsPerAtom = 4;
 // How far ahead memory is requested in passes that the processor cannot
 // foresee: atom records (strided) and data read only for accepted pairs.
-constexpr int kPrefetchAtoms = 16;
+constexpr size_t kPrefetchAtoms = 32;
 constexpr int64_t kPrefetchBins = 8;
 
 std::string Lower(std::string s)
@@ -259,10 +259,10 @@ RParticipants Participants(const TGroup<RAtom>& atoms, const RConnectOptions& op
     members.m_items.reserve(static_cast<size_t>(n));
     std::vector<bool> hydrogen(static_cast<size_t>(n), false);
     for (int i = 0; i < n; ++i) {
-        if (i + kPrefetchAtoms < n) {
+        if (static_cast<size_t>(i) + kPrefetchAtoms < static_cast<size_t>(n)) {
             // The fields read here may straddle two cache lines.
-            __builtin_prefetch(&atoms[i + kPrefetchAtoms].m_iParam);
-            __builtin_prefetch(&atoms[i + kPrefetchAtoms].m_visible);
+            __builtin_prefetch(&atoms[i + static_cast<int>(kPrefetchAtoms)].m_iParam);
+            __builtin_prefetch(&atoms[i + static_cast<int>(kPrefetchAtoms)].m_visible);
         }
         const RAtom& a = atoms[i];
         if (!a.m_visible || !IsValidParam(a.m_iParam)) continue;
@@ -431,23 +431,30 @@ public:
                    {plane - 1, plane + 2},
                    {plane + row - 1, plane + row + 2}}};
 
-        // Every atom placed once; then copied, in bin order, to where the
-        // pair loop reads it, so that neighbouring bins lie close in memory.
-        std::vector<RPlaced> placed;
-        placed.reserve(members.size());
-        int64_t count = 0;
+        // Bins first; then the atoms copied, in bin order, to where the pair
+        // loop reads them, so that neighbouring bins lie close in memory.
+        std::vector<int64_t> keys;
+        keys.reserve(members.size());
         for (const RMember& m : members) {
-            RPlaced& p = placed.emplace_back();
-            if (!Place(m.m_position, p)) p.m_key = -1;
-            count += p.m_key >= 0 ? 1 : 0;
+            RPlaced p;
+            keys.push_back(Place(m.m_position, p) ? p.m_key : -1);
         }
-        m_wrapped.resize(static_cast<size_t>(count));
-        m_sorted.resize(static_cast<size_t>(count));
+        const int64_t count = std::count_if(keys.begin(), keys.end(), [](int64_t key) { return key >= 0; });
         m_dense = bins <= kDenseBinsPerAtom * count + 64;
-        if (m_dense)
-            StoreByCounting(members, placed, bins);
-        else
-            StoreBySorting(members, placed);
+        const std::vector<int32_t> order = m_dense ? OrderByCounting(keys, bins) : OrderBySorting(keys);
+        m_wrapped.clear();
+        m_wrapped.reserve(order.size());
+        m_sorted.clear();
+        m_sorted.reserve(order.size());
+        for (size_t k = 0; k < order.size(); ++k) {
+            if (k + kPrefetchAtoms < order.size())
+                __builtin_prefetch(&members[static_cast<size_t>(order[k + kPrefetchAtoms])]);
+            const RMember& m = members[static_cast<size_t>(order[k])];
+            RPlaced p;
+            Place(m.m_position, p);
+            m_wrapped.push_back(p.m_wrapped);
+            m_sorted.push_back({m.m_position, p.m_wrap, m.m_atom, m.m_slot});
+        }
         return true;
     }
 
@@ -537,31 +544,31 @@ private:
 
     TBin BinOf(int64_t key) const { return {key % m_n[0], key / m_n[0] % m_n[1], key / m_n[0] / m_n[1]}; }
 
-    // A counting sort that leaves the first atom of every bin in m_start.
-    void StoreByCounting(const std::vector<RMember>& members, const std::vector<RPlaced>& placed, int64_t bins)
+    // The binned atoms in bin order by a counting sort that leaves the first
+    // atom of every bin in m_start.
+    std::vector<int32_t> OrderByCounting(const std::vector<int64_t>& keys, int64_t bins)
     {
         m_start.assign(static_cast<size_t>(bins) + 1, 0);
-        for (const RPlaced& p : placed)
-            if (p.m_key >= 0) ++m_start[static_cast<size_t>(p.m_key)];
+        for (const int64_t key : keys)
+            if (key >= 0) ++m_start[static_cast<size_t>(key)];
         for (size_t k = 1; k < m_start.size(); ++k) m_start[k] += m_start[k - 1]; // the end of every bin
         // Filling every bin from its end, backwards, keeps the atoms in order.
-        for (size_t i = placed.size(); i-- > 0;)
-            if (placed[i].m_key >= 0)
-                Put(static_cast<size_t>(--m_start[static_cast<size_t>(placed[i].m_key)]), members[i], placed[i]);
+        std::vector<int32_t> order(static_cast<size_t>(m_start.back()));
+        for (size_t i = keys.size(); i-- > 0;)
+            if (keys[i] >= 0) order[static_cast<size_t>(--m_start[static_cast<size_t>(keys[i])])] = static_cast<int32_t>(i);
+        return order;
     }
 
     // The same by sorting, with the occupied bins listed and indexed.
-    void StoreBySorting(const std::vector<RMember>& members, const std::vector<RPlaced>& placed)
+    std::vector<int32_t> OrderBySorting(const std::vector<int64_t>& keys)
     {
         std::vector<int32_t> order;
-        for (size_t i = 0; i < placed.size(); ++i)
-            if (placed[i].m_key >= 0) order.push_back(static_cast<int32_t>(i));
-        const auto keyOf = [&placed](int32_t i) { return placed[static_cast<size_t>(i)].m_key; };
+        for (size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] >= 0) order.push_back(static_cast<int32_t>(i));
+        const auto keyOf = [&keys](int32_t i) { return keys[static_cast<size_t>(i)]; };
         std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return keyOf(a) < keyOf(b); });
         m_occupied.clear();
         for (size_t k = 0; k < order.size(); ++k) {
-            const size_t i = static_cast<size_t>(order[k]);
-            Put(k, members[i], placed[i]);
             const int32_t at = static_cast<int32_t>(k);
             if (m_occupied.empty() || m_occupied.back().first != keyOf(order[k]))
                 m_occupied.push_back({keyOf(order[k]), {at, at}});
@@ -570,12 +577,7 @@ private:
         m_ranges.clear();
         m_ranges.reserve(m_occupied.size());
         for (const auto& [key, range] : m_occupied) m_ranges.emplace(key, range);
-    }
-
-    void Put(size_t at, const RMember& m, const RPlaced& p)
-    {
-        m_wrapped[at] = p.m_wrapped;
-        m_sorted[at] = {m.m_position, p.m_wrap, m.m_atom, m.m_slot};
+        return order;
     }
 
     std::pair<int32_t, int32_t> Range(int64_t key) const

@@ -29,7 +29,7 @@ constexpr double kAtomsPerBin = 1.0;
 constexpr int64_t kDenseBinsPerAtom = 4;
 // How far ahead memory is requested in passes that the processor cannot
 // foresee: atom records (strided) and data read only for accepted pairs.
-constexpr size_t kPrefetchAtoms = 32;
+constexpr int kPrefetchAtoms = 32;
 constexpr int64_t kPrefetchBins = 8;
 
 std::string Lower(std::string s)
@@ -259,10 +259,10 @@ RParticipants Participants(const TGroup<RAtom>& atoms, const RConnectOptions& op
     members.m_items.reserve(static_cast<size_t>(n));
     std::vector<bool> hydrogen(static_cast<size_t>(n), false);
     for (int i = 0; i < n; ++i) {
-        if (static_cast<size_t>(i) + kPrefetchAtoms < static_cast<size_t>(n)) {
+        if (i + kPrefetchAtoms < n) {
             // The fields read here may straddle two cache lines.
-            __builtin_prefetch(&atoms[i + static_cast<int>(kPrefetchAtoms)].m_iParam);
-            __builtin_prefetch(&atoms[i + static_cast<int>(kPrefetchAtoms)].m_visible);
+            __builtin_prefetch(&atoms[i + kPrefetchAtoms].m_iParam);
+            __builtin_prefetch(&atoms[i + kPrefetchAtoms].m_visible);
         }
         const RAtom& a = atoms[i];
         if (!a.m_visible || !IsValidParam(a.m_iParam)) continue;
@@ -446,9 +446,9 @@ public:
         m_wrapped.reserve(order.size());
         m_sorted.clear();
         m_sorted.reserve(order.size());
+        constexpr size_t ahead = kPrefetchAtoms;
         for (size_t k = 0; k < order.size(); ++k) {
-            if (k + kPrefetchAtoms < order.size())
-                __builtin_prefetch(&members[static_cast<size_t>(order[k + kPrefetchAtoms])]);
+            if (k + ahead < order.size()) __builtin_prefetch(&members[static_cast<size_t>(order[k + ahead])]);
             const RMember& m = members[static_cast<size_t>(order[k])];
             RPlaced p;
             Place(m.m_position, p);
@@ -481,7 +481,7 @@ public:
             for (int64_t y = 0; y < m_n[1]; ++y)
                 for (int64_t x = 0; x < m_n[0]; ++x, ++key) {
                     if (key + ahead < bins)
-                        __builtin_prefetch(&m_sorted[static_cast<size_t>(m_start[static_cast<size_t>(key + ahead)])]);
+                        __builtin_prefetch(m_sorted.data() + m_start[static_cast<size_t>(key + ahead)]);
                     const std::pair range{m_start[static_cast<size_t>(key)], m_start[static_cast<size_t>(key) + 1]};
                     if (range.first != range.second) VisitBin({x, y, z}, key, range, visit);
                     progress.Step();
@@ -555,7 +555,10 @@ private:
         // Filling every bin from its end, backwards, keeps the atoms in order.
         std::vector<int32_t> order(static_cast<size_t>(m_start.back()));
         for (size_t i = keys.size(); i-- > 0;)
-            if (keys[i] >= 0) order[static_cast<size_t>(--m_start[static_cast<size_t>(keys[i])])] = static_cast<int32_t>(i);
+            if (keys[i] >= 0) {
+                int32_t& end = m_start[static_cast<size_t>(keys[i])];
+                order[static_cast<size_t>(--end)] = static_cast<int32_t>(i);
+            }
         return order;
     }
 

@@ -41,14 +41,14 @@ void ConnectWaterBox(benchmark::State& state, bool periodic)
 void BM_ConnectWaterBox(benchmark::State& state) { ConnectWaterBox(state, false); }
 void BM_ConnectWaterBoxPeriodic(benchmark::State& state) { ConnectWaterBox(state, true); }
 
-// Longer runs than the default: a second per size evens out a busy machine.
-BENCHMARK(BM_ConnectWaterBox)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_ConnectWaterBoxPeriodic)
-    ->Arg(10'000)
-    ->Arg(100'000)
-    ->Arg(1'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
+void WaterBoxSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+    RepeatForScaling(benchmark);
+}
+
+BENCHMARK(BM_ConnectWaterBox)->Apply(WaterBoxSizes);
+BENCHMARK(BM_ConnectWaterBoxPeriodic)->Apply(WaterBoxSizes);
 
 int WriteWaterBoxXyz(const std::string& path, int atoms)
 {

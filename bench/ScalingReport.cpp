@@ -2,13 +2,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr double kLinearLimit = 12.0;
+constexpr int kRepetitions = 5;
+const char* const kFastest = "min";
 
 class ScalingReporter : public benchmark::ConsoleReporter {
 public:
@@ -16,10 +20,17 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == kFastest;
+            if ((run.run_type != Run::RT_Iteration && !fastest) || run.error_occurred) continue;
             const std::string name = run.run_name.function_name;
             const long size = std::stol(run.run_name.args.empty() ? "0" : run.run_name.args);
-            m_times[name][size] = run.GetAdjustedRealTime();
+            // Other processes only ever add time: the fastest repetition is
+            // the one closest to what the code itself costs. CPU time, since
+            // on a shared machine wall time also counts other processes'
+            // turns, unless the benchmark asked for wall time (work on other threads).
+            const double time = run.run_name.time_type.empty() ? run.GetAdjustedCPUTime() : run.GetAdjustedRealTime();
+            const auto [at, fresh] = m_times[name].try_emplace(size, time);
+            if (!fresh) at->second = std::min(at->second, time);
         }
     }
 
@@ -47,9 +58,21 @@ private:
 
 } // namespace
 
+void RepeatForScaling(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Repetitions(kRepetitions)->DisplayAggregatesOnly()->ComputeStatistics(
+        kFastest, [](const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); });
+}
+
 int RunBenchmarksWithScalingReport(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of all sizes run shuffled, so that a busy spell of the
+    // machine does not land on one size only. The command line may say otherwise.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + (argc > 0 ? 1 : 0), interleave.data());
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     ScalingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

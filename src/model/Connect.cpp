@@ -27,6 +27,10 @@ constexpr double kMaxBinsPerAxis = 1 << 20;
 constexpr double kAtomsPerBin = 1.0;
 // A bin grid larger than this many bins per atom is kept sparse.
 constexpr int64_t kDenseBinsPerAtom = 4;
+// How far ahead memory is requested in passes that the processor cannot
+// foresee: atom records (strided) and data read only for accepted pairs.
+constexpr int kPrefetchAtoms = 32;
+constexpr int64_t kPrefetchBins = 8;
 
 std::string Lower(std::string s)
 {
@@ -255,6 +259,11 @@ RParticipants Participants(const TGroup<RAtom>& atoms, const RConnectOptions& op
     members.m_items.reserve(static_cast<size_t>(n));
     std::vector<bool> hydrogen(static_cast<size_t>(n), false);
     for (int i = 0; i < n; ++i) {
+        if (i + kPrefetchAtoms < n) {
+            // The fields read here may straddle two cache lines.
+            __builtin_prefetch(&atoms[i + kPrefetchAtoms].m_iParam);
+            __builtin_prefetch(&atoms[i + kPrefetchAtoms].m_visible);
+        }
         const RAtom& a = atoms[i];
         if (!a.m_visible || !IsValidParam(a.m_iParam)) continue;
         int& slot = slotOf[static_cast<size_t>(a.m_iParam)];
@@ -303,7 +312,7 @@ RVector3 ImageShift(const std::array<RVector3, 3>& vectors, const TOffset& off)
 // Every search forms the difference this way, so that they agree to the last bit.
 RVector3 ImageDiff(const RVector3& from, const RVector3& to, const std::array<RVector3, 3>& vectors, const TOffset& off)
 {
-    if (off == TOffset{}) return to - from;
+    if (off[0] == 0 && off[1] == 0 && off[2] == 0) return to - from;
     return (to + ImageShift(vectors, off)) - from;
 }
 
@@ -422,21 +431,30 @@ public:
                    {plane - 1, plane + 2},
                    {plane + row - 1, plane + row + 2}}};
 
-        // Bins first, then every atom written straight to its place in bin order.
-        std::vector<int64_t> keys(members.size());
-        int64_t count = 0;
-        for (size_t i = 0; i < members.size(); ++i) {
+        // Bins first; then the atoms copied, in bin order, to where the pair
+        // loop reads them, so that neighbouring bins lie close in memory.
+        std::vector<int64_t> keys;
+        keys.reserve(members.size());
+        for (const RMember& m : members) {
             RPlaced p;
-            keys[i] = Place(members[i].m_position, p) ? p.m_key : -1;
-            count += keys[i] >= 0 ? 1 : 0;
+            keys.push_back(Place(m.m_position, p) ? p.m_key : -1);
         }
-        m_members = &members;
-        m_sorted.resize(static_cast<size_t>(count));
+        const int64_t count = std::count_if(keys.begin(), keys.end(), [](int64_t key) { return key >= 0; });
         m_dense = bins <= kDenseBinsPerAtom * count + 64;
-        if (m_dense)
-            StoreByCounting(keys, bins);
-        else
-            StoreBySorting(keys);
+        const std::vector<int32_t> order = m_dense ? OrderByCounting(keys, bins) : OrderBySorting(keys);
+        m_wrapped.clear();
+        m_wrapped.reserve(order.size());
+        m_sorted.clear();
+        m_sorted.reserve(order.size());
+        constexpr size_t ahead = kPrefetchAtoms;
+        for (size_t k = 0; k < order.size(); ++k) {
+            if (k + ahead < order.size()) __builtin_prefetch(&members[static_cast<size_t>(order[k + ahead])]);
+            const RMember& m = members[static_cast<size_t>(order[k])];
+            RPlaced p;
+            Place(m.m_position, p);
+            m_wrapped.push_back(p.m_wrapped);
+            m_sorted.push_back({m.m_position, p.m_wrap, m.m_atom, m.m_slot});
+        }
         return true;
     }
 
@@ -446,38 +464,67 @@ public:
     void ForEachNearPair(Visit&& visit) const
     {
         if (!m_dense) {
-            for (size_t k = 0; k < m_occupied.size(); ++k) {
-                const auto& [key, range] = m_occupied[k];
-                VisitBin(key, range, visit);
-                ReportProgress(k + 1, m_occupied.size());
+            RProgress progress(m_occupied.size());
+            for (const auto& [key, range] : m_occupied) {
+                VisitBin(BinOf(key), key, range, visit);
+                progress.Step();
             }
             return;
         }
         const int64_t bins = static_cast<int64_t>(m_start.size()) - 1;
-        for (int64_t key = 0; key < bins; ++key) {
-            const std::pair range{m_start[static_cast<size_t>(key)], m_start[static_cast<size_t>(key) + 1]};
-            if (range.first != range.second) VisitBin(key, range, visit);
-            ReportProgress(static_cast<size_t>(key + 1), static_cast<size_t>(bins));
-        }
+        // A bin's atoms are first read, when accepted, from the farthest
+        // neighbour of a bin about a plane and a row before it.
+        const int64_t ahead = m_n[0] * m_n[1] + m_n[0] + 2 + kPrefetchBins;
+        RProgress progress(static_cast<size_t>(bins));
+        int64_t key = 0;
+        for (int64_t z = 0; z < m_n[2]; ++z)
+            for (int64_t y = 0; y < m_n[1]; ++y)
+                for (int64_t x = 0; x < m_n[0]; ++x, ++key) {
+                    if (key + ahead < bins)
+                        __builtin_prefetch(m_sorted.data() + m_start[static_cast<size_t>(key + ahead)]);
+                    const std::pair range{m_start[static_cast<size_t>(key)], m_start[static_cast<size_t>(key) + 1]};
+                    if (range.first != range.second) VisitBin({x, y, z}, key, range, visit);
+                    progress.Step();
+                }
     }
 
 private:
-    // What the pair loop reads for every candidate, kept small; accepted
-    // candidates look up the rest in the members.
-    struct RBinned {
-        RVector3 m_wrapped; // moved into the box along periodic axes
-        int32_t m_member;
-    };
+    using TBin = std::array<int64_t, 3>;
+
     // Where an atom goes: its bin (-1: nowhere) and its image in the box.
     struct RPlaced {
         RVector3 m_wrapped;
         TOffset m_wrap{};
         int64_t m_key = 0;
     };
+    // What an accepted candidate needs besides the wrapped position, in bin order.
+    struct RSortedMember {
+        RVector3 m_position; // as given
+        TOffset m_wrap;      // the image that the wrapped position is
+        int32_t m_atom;
+        int32_t m_slot;
+    };
+
+    // Percent of bins done, to the status bar.
+    class RProgress {
+    public:
+        explicit RProgress(size_t total) : m_total(total) {}
+        void Step()
+        {
+            if (++m_done < m_next) return;
+            TMessage::ReportProgress(static_cast<long long>(m_done), static_cast<long long>(m_total),
+                                     "Connecting atoms");
+            // The first count of the next percent.
+            m_next = ((m_done * 100 / m_total + 1) * m_total + 99) / 100;
+        }
+
+    private:
+        size_t m_total, m_done = 0, m_next = (m_total + 99) / 100;
+    };
 
     bool Place(const RVector3& position, RPlaced& p) const
     {
-        std::array<int64_t, 3> bin{};
+        TBin bin{};
         p.m_wrapped = position;
         for (int k = 0; k < 3; ++k) {
             double f = m_dual[k] * (position - m_box.m_origin);
@@ -495,20 +542,28 @@ private:
         return true;
     }
 
-    // A counting sort that leaves the first atom of every bin in m_start.
-    void StoreByCounting(const std::vector<int64_t>& keys, int64_t bins)
+    TBin BinOf(int64_t key) const { return {key % m_n[0], key / m_n[0] % m_n[1], key / m_n[0] / m_n[1]}; }
+
+    // The binned atoms in bin order by a counting sort that leaves the first
+    // atom of every bin in m_start.
+    std::vector<int32_t> OrderByCounting(const std::vector<int64_t>& keys, int64_t bins)
     {
         m_start.assign(static_cast<size_t>(bins) + 1, 0);
         for (const int64_t key : keys)
             if (key >= 0) ++m_start[static_cast<size_t>(key)];
         for (size_t k = 1; k < m_start.size(); ++k) m_start[k] += m_start[k - 1]; // the end of every bin
         // Filling every bin from its end, backwards, keeps the atoms in order.
+        std::vector<int32_t> order(static_cast<size_t>(m_start.back()));
         for (size_t i = keys.size(); i-- > 0;)
-            if (keys[i] >= 0) Put(static_cast<size_t>(--m_start[static_cast<size_t>(keys[i])]), i);
+            if (keys[i] >= 0) {
+                int32_t& end = m_start[static_cast<size_t>(keys[i])];
+                order[static_cast<size_t>(--end)] = static_cast<int32_t>(i);
+            }
+        return order;
     }
 
     // The same by sorting, with the occupied bins listed and indexed.
-    void StoreBySorting(const std::vector<int64_t>& keys)
+    std::vector<int32_t> OrderBySorting(const std::vector<int64_t>& keys)
     {
         std::vector<int32_t> order;
         for (size_t i = 0; i < keys.size(); ++i)
@@ -517,7 +572,6 @@ private:
         std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return keyOf(a) < keyOf(b); });
         m_occupied.clear();
         for (size_t k = 0; k < order.size(); ++k) {
-            Put(k, static_cast<size_t>(order[k]));
             const int32_t at = static_cast<int32_t>(k);
             if (m_occupied.empty() || m_occupied.back().first != keyOf(order[k]))
                 m_occupied.push_back({keyOf(order[k]), {at, at}});
@@ -526,20 +580,7 @@ private:
         m_ranges.clear();
         m_ranges.reserve(m_occupied.size());
         for (const auto& [key, range] : m_occupied) m_ranges.emplace(key, range);
-    }
-
-    void Put(size_t at, size_t member)
-    {
-        RPlaced p;
-        Place((*m_members)[member].m_position, p);
-        m_sorted[at] = {p.m_wrapped, static_cast<int32_t>(member)};
-    }
-
-    // Percent of bins done, to the status bar.
-    static void ReportProgress(size_t done, size_t total)
-    {
-        if (done * 100 / total != (done - 1) * 100 / total)
-            TMessage::ReportProgress(static_cast<long long>(done), static_cast<long long>(total), "Connecting atoms");
+        return order;
     }
 
     std::pair<int32_t, int32_t> Range(int64_t key) const
@@ -550,29 +591,28 @@ private:
     }
 
     template <class Visit>
-    void VisitBin(int64_t key, std::pair<int32_t, int32_t> atoms, Visit& visit) const
+    void VisitBin(const TBin& bin, int64_t key, std::pair<int32_t, int32_t> atoms, Visit& visit) const
     {
         const size_t g0 = static_cast<size_t>(atoms.first), g1 = static_cast<size_t>(atoms.second);
         for (size_t a = g0; a < g1; ++a)
             for (size_t b = a + 1; b < g1; ++b)
-                if (IsNear(m_sorted[a].m_wrapped, m_sorted[b].m_wrapped)) Accept(a, b, {0, 0, 0}, visit);
+                if (IsNear(m_wrapped[a], m_wrapped[b])) Accept(a, b, {0, 0, 0}, visit);
 
-        const std::array<int64_t, 3> bin{key % m_n[0], key / m_n[0] % m_n[1], key / m_n[0] / m_n[1]};
         const bool interior =
             bin[0] > 0 && bin[0] + 1 < m_n[0] && bin[1] > 0 && bin[1] + 1 < m_n[1] && bin[2] > 0 && bin[2] + 1 < m_n[2];
         if (interior && m_dense) {
             // The half shell of an inner bin is five runs of consecutive bins.
             for (const auto& [lo, hi] : m_runs)
                 VisitNeighbour(g0, g1, {m_start[static_cast<size_t>(key + lo)], m_start[static_cast<size_t>(key + hi)]},
-                               {0, 0, 0}, visit);
+                               visit);
             return;
         }
         for (size_t o = 0; o < kHalfShell.size(); ++o) {
             if (interior) {
-                VisitNeighbour(g0, g1, Range(key + m_step[o]), {0, 0, 0}, visit);
+                VisitNeighbour(g0, g1, Range(key + m_step[o]), visit);
                 continue;
             }
-            std::array<int64_t, 3> nb{};
+            TBin nb{};
             TOffset shift{};
             bool inside = true;
             for (int k = 0; k < 3 && inside; ++k) {
@@ -582,22 +622,30 @@ private:
                 shift[k] = nb[k] < 0 ? -1 : 1;
                 nb[k] -= shift[k] * m_n[k];
             }
-            if (inside) VisitNeighbour(g0, g1, Range((nb[2] * m_n[1] + nb[1]) * m_n[0] + nb[0]), shift, visit);
+            if (inside) VisitImage(g0, g1, Range((nb[2] * m_n[1] + nb[1]) * m_n[0] + nb[0]), shift, visit);
         }
     }
 
-    // The atoms of a bin against those of a neighbouring bin's image.
+    // The atoms of a bin against those of a neighbouring bin inside the box.
     template <class Visit>
-    void VisitNeighbour(size_t g0, size_t g1, std::pair<int32_t, int32_t> range, const TOffset& shift,
-                        Visit& visit) const
+    void VisitNeighbour(size_t g0, size_t g1, std::pair<int32_t, int32_t> range, Visit& visit) const
+    {
+        for (size_t a = g0; a < g1; ++a)
+            for (int32_t b = range.first; b < range.second; ++b)
+                if (IsNear(m_wrapped[a], m_wrapped[static_cast<size_t>(b)]))
+                    Accept(a, static_cast<size_t>(b), {0, 0, 0}, visit);
+    }
+
+    // The same against a neighbouring bin's image across a face of the box.
+    template <class Visit>
+    void VisitImage(size_t g0, size_t g1, std::pair<int32_t, int32_t> range, const TOffset& shift, Visit& visit) const
     {
         if (range.first == range.second) return;
         const RVector3 image = ImageShift(m_box.m_vector, shift);
         for (size_t a = g0; a < g1; ++a) {
-            const RVector3 from = m_sorted[a].m_wrapped - image;
+            const RVector3 from = m_wrapped[a] - image;
             for (int32_t b = range.first; b < range.second; ++b)
-                if (IsNear(from, m_sorted[static_cast<size_t>(b)].m_wrapped))
-                    Accept(a, static_cast<size_t>(b), shift, visit);
+                if (IsNear(from, m_wrapped[static_cast<size_t>(b)])) Accept(a, static_cast<size_t>(b), shift, visit);
         }
     }
 
@@ -611,13 +659,10 @@ private:
     template <class Visit>
     void Accept(size_t ia, size_t ib, const TOffset& shift, Visit& visit) const
     {
-        const RMember* a = &(*m_members)[static_cast<size_t>(m_sorted[ia].m_member)];
-        const RMember* b = &(*m_members)[static_cast<size_t>(m_sorted[ib].m_member)];
-        RPlaced pa, pb;
-        Place(a->m_position, pa);
-        Place(b->m_position, pb);
+        const RSortedMember* a = &m_sorted[ia];
+        const RSortedMember* b = &m_sorted[ib];
         TOffset off;
-        for (int k = 0; k < 3; ++k) off[k] = shift[k] + pa.m_wrap[k] - pb.m_wrap[k];
+        for (int k = 0; k < 3; ++k) off[k] = shift[k] + a->m_wrap[k] - b->m_wrap[k];
         if (IsBackwards(a->m_atom, b->m_atom, off)) {
             std::swap(a, b);
             for (int32_t& o : off) o = -o;
@@ -628,12 +673,12 @@ private:
 
     RSearchBox m_box;
     double m_reach2 = 0.0;
-    std::array<int64_t, 3> m_n{};
+    TBin m_n{};
     std::array<RVector3, 3> m_dual;                      // fractional coordinates: d_k . (r - origin)
     std::array<int64_t, kHalfShell.size()> m_step{};     // key differences to the neighbours of an inner bin
     std::array<std::pair<int64_t, int64_t>, 5> m_runs{}; // the same as runs of bins [first, last + 1)
-    const std::vector<RMember>* m_members = nullptr;
-    std::vector<RBinned> m_sorted; // by bin
+    std::vector<RVector3> m_wrapped;                     // by bin: moved into the box along periodic axes
+    std::vector<RSortedMember> m_sorted;                 // by bin: the rest
     bool m_dense = true;
     std::vector<int32_t> m_start; // dense: first sorted atom of every bin, and the end
     std::vector<std::pair<int64_t, std::pair<int32_t, int32_t>>> m_occupied; // sparse: occupied bins in order

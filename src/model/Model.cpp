@@ -227,6 +227,9 @@ TGroup<int> TModel::GetBondOrders() const
 
 void TModel::CheckConjugateBond()
 {
+    // Large models often have none: spare them the per-atom pass.
+    const auto isConjugate = [](const RBond& b) { return b.m_type == BOND_CONJUGATE; };
+    if (std::none_of(m_Bonds.begin(), m_Bonds.end(), isConjugate)) return;
     const TGroup<int> sums = GetBondOrders();
     for (RBond& b : m_Bonds)
         if (b.m_type == BOND_CONJUGATE && (sums[b.m_iAtom1] == 7 || sums[b.m_iAtom2] == 7)) b.m_type = BOND_SINGLE;

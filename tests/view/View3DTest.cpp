@@ -156,6 +156,28 @@ private slots:
         QCOMPARE(image.pixelColor(f.PixelOf(oxygen.m_position + RVector3{0, 1.05 * r, 0})), back);
     }
 
+    // Frames leave out balls that nearer ones hide; one that peeks out must still show.
+    void hiddenBallsStayHiddenAndPeekingOnesShow()
+    {
+        RViewFixture f;
+        const RAtom oxygen = f.model.m_Atoms[1], nitrogen = f.model.m_Atoms[2]; // copies: atoms are added
+        const RVector3 upLeft = RVector3{-1, 1, 0}.GetNormalized();
+        // A fluorine right behind the slightly larger oxygen, a chlorine behind the nitrogen but larger and off to the side.
+        f.model.m_Atoms.Add(RAtom::Create(9, oxygen.m_position + RVector3{0, 0, -2}));
+        f.model.m_Atoms.Add(RAtom::Create(17, nitrogen.m_position + upLeft * 0.2 + RVector3{0, 0, -2}));
+        f.view->ModelChanged();
+        f.view->FitToWindow();
+        const TMainViewParam& param = f.view->ViewParam();
+        const QImage image = f.Grab();
+        QVERIFY(image.save(ShotPath("view-hidden-and-peeking")));
+        QCOMPARE(CountColor(image, ToQColor(f.model.m_Atoms[4].GetRGB())), 0);
+        QCOMPARE(image.pixelColor(f.PixelOfAtom(1)), ToQColor(oxygen.GetRGB()));
+        QCOMPARE(image.pixelColor(f.PixelOfAtom(2)), ToQColor(nitrogen.GetRGB()));
+        const double rN = BallRadius(nitrogen, DRAW_BS, param), rCl = BallRadius(f.model.m_Atoms[5], DRAW_BS, param);
+        const RVector3 peeking = nitrogen.m_position + upLeft * ((rN + 0.2 + rCl) / 2);
+        QCOMPARE(image.pixelColor(f.PixelOf(peeking)), ToQColor(f.model.m_Atoms[5].GetRGB()));
+    }
+
     void picksTheAtomUnderAClick()
     {
         RViewFixture f;

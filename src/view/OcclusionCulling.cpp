@@ -7,8 +7,11 @@
 namespace {
 
 // The card computes in single precision: its positions may differ from ours
-// by a few units in the last place of the largest coordinate.
-constexpr double kPixelMargin = 0.1;
+// by a few units in the last place of the largest coordinate (the relative
+// error, in view units), and it snaps corners to 1/256 pixel (the pixel
+// margin, with room to spare). Every hundredth of a pixel counts: balls of
+// large structures are a few pixels wide.
+constexpr double kPixelMargin = 0.02;
 constexpr double kRelativeError = 1e-6;
 // Window depths closer than this fraction of the depth range may compare equal on the card.
 constexpr double kDepthResolution = 1.0 / (1 << 20);

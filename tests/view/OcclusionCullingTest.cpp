@@ -56,8 +56,6 @@ TEST(OcclusionCullingTest, DropsABallOnlyWhenNearerBallsHideAllOfIt)
     const RSphereInstance front = Ball(0, 0, 0, 2);
     const Case cases[] = {
         {"small, right behind", Ball(0, 0, -3, 1), true},
-        // The margins for the card's rounding leave it in.
-        {"as large, right behind", Ball(0, 0, -4.1f, 2), false},
         {"peeks out at the side", Ball(1.5f, 0, -3, 1), false},
         {"larger than the front one", Ball(0, 0, -5, 2.5f), false},
         {"nearest point in front of the cross-section", Ball(0, 0, -1, 1.2f), false},

@@ -10,7 +10,9 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -176,6 +178,58 @@ private slots:
         const double rN = BallRadius(nitrogen, DRAW_BS, param), rCl = BallRadius(f.model.m_Atoms[5], DRAW_BS, param);
         const RVector3 peeking = nitrogen.m_position + upLeft * ((rN + 0.2 + rCl) / 2);
         QCOMPARE(image.pixelColor(f.PixelOf(peeking)), ToQColor(f.model.m_Atoms[5].GetRGB()));
+    }
+
+    // In a dense cloud most balls are left out of the frame; every pixel must
+    // still show the ball a ray through its centre meets first. Pixels where
+    // that is a near tie, or the ray grazes a ball, could go either way.
+    void aDenseCloudLooksAsIfEveryBallWereDrawn()
+    {
+        RViewFixture f;
+        f.view->ViewParam().m_bFog = false;
+        f.view->ViewParam().m_bDrawAxis = false;
+        f.model = TMainModel();
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<double> u(-8.0, 8.0);
+        const int elements[] = {6, 7, 8, 16};
+        for (int i = 0; i < 4000; ++i) f.model.m_Atoms.Add(RAtom::Create(elements[i % 4], {u(rng), u(rng), u(rng)}));
+        f.view->SetModel(&f.model);
+        f.view->FitToWindow();
+        const QImage image = f.Grab();
+        QVERIFY(image.save(ShotPath("view-dense-cloud")));
+
+        const TViewProjection projection = f.Main()->Projection();
+        const double grazing = 0.01 * projection.AngstromPerPixel(), tie = 1e-4;
+        const QColor back = ToQColor(f.view->ViewParam().m_rgbBack);
+        int compared = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const RRay ray = projection.PixelRay(x + 0.5, y + 0.5);
+                double first = std::numeric_limits<double>::infinity(), second = first;
+                int nearest = -1;
+                bool unsure = false;
+                for (int i = 0; i < f.model.GetAtomCount(); ++i) {
+                    const RAtom& atom = f.model.m_Atoms[i];
+                    const double r = BallRadius(atom, DRAW_BS, f.view->ViewParam());
+                    const RVector3 oc = ray.origin - atom.m_position;
+                    const double b = oc * ray.direction, miss = std::sqrt(std::max(oc.Norm2() - b * b, 0.0));
+                    unsure = unsure || std::fabs(miss - r) < grazing;
+                    if (miss >= r) continue;
+                    const double t = -b - std::sqrt(r * r - miss * miss);
+                    if (t < first) {
+                        second = first;
+                        first = t;
+                        nearest = i;
+                    } else second = std::min(second, t);
+                }
+                if (unsure || second - first < tie) continue;
+                ++compared;
+                const QColor expected = nearest < 0 ? back : ToQColor(f.model.m_Atoms[nearest].GetRGB());
+                if (image.pixelColor(x, y) != expected)
+                    QFAIL(qPrintable(QString("pixel %1,%2 shows %3 rather than atom %4")
+                                         .arg(x).arg(y).arg(image.pixelColor(x, y).name()).arg(nearest)));
+            }
+        QVERIFY(compared > image.width() * image.height() * 9 / 10);
     }
 
     void picksTheAtomUnderAClick()

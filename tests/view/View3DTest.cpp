@@ -183,9 +183,18 @@ private slots:
     // In a dense cloud most balls are left out of the frame; every pixel must
     // still show the ball a ray through its centre meets first. Pixels where
     // that is a near tie, or the ray grazes a ball, could go either way.
+    void aDenseCloudLooksAsIfEveryBallWereDrawn_data()
+    {
+        QTest::addColumn<bool>("perspective");
+        QTest::newRow("orthographic") << false;
+        QTest::newRow("perspective") << true;
+    }
+
     void aDenseCloudLooksAsIfEveryBallWereDrawn()
     {
+        QFETCH(bool, perspective);
         RViewFixture f;
+        f.view->ViewParam().m_bPerspect = perspective;
         f.view->ViewParam().m_bFog = false;
         f.view->ViewParam().m_bDrawAxis = false;
         f.model = TMainModel();
@@ -196,7 +205,7 @@ private slots:
         f.view->SetModel(&f.model);
         f.view->FitToWindow();
         const QImage image = f.Grab();
-        QVERIFY(image.save(ShotPath("view-dense-cloud")));
+        QVERIFY(image.save(ShotPath(QString("view-dense-cloud-") + QTest::currentDataTag())));
 
         const TViewProjection projection = f.Main()->Projection();
         const double grazing = 0.01 * projection.AngstromPerPixel(), tie = 1e-4;

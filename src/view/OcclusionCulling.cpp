@@ -208,6 +208,11 @@ void TOcclusionCulling::Cover(const RBallOnScreen& ball)
 void TOcclusionCulling::Cull(const TViewProjection& projection, int width, int height,
                              const std::vector<RSphereInstance>& balls, const std::vector<RStickInstance>& sticks)
 {
+    if (balls.empty()) { // nothing hides anything
+        m_balls.clear();
+        m_sticks = sticks;
+        return;
+    }
     Prepare(projection, width, height);
     // Balls the card leaves out are kept: they cover nothing and cost nothing.
     m_keep.assign(balls.size(), 1);

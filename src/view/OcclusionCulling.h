@@ -12,8 +12,8 @@
 // A ball's cross-section through its centre, facing the viewer, lies nowhere
 // in front of the ball's own front surface, and it projects to an exact disk.
 // Taking the balls roughly front to back, each one's disk is written into a
-// coarse depth image, one value per pixel centre, where it is nearer than
-// what is there. A ball or stick whose nearest point lies behind that image
+// depth image, one value per pixel centre, where it is nearer than what is
+// there. A ball or stick whose nearest point lies behind that image
 // at every pixel centre it could colour cannot show; nor can one that colours
 // no pixel of the image. Disks are shrunk and footprints grown by a margin
 // that covers the graphics card's rounding, so nothing that shows is left out.

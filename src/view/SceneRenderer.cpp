@@ -20,11 +20,8 @@ float Extent(const RStickInstance& stick)
     return std::sqrt(dx * dx + dy * dy + dz * dz) + 2.0f * stick.radius;
 }
 
-float Extent(const RLineVertex&) { return 0.0f; }
-
 float Radius(const RSphereInstance& ball) { return ball.radius; }
 float Radius(const RStickInstance& stick) { return stick.radius; }
-float Radius(const RLineVertex&) { return 0.0f; }
 
 // Sticks thinner than this many pixels are left out: they would not show,
 // and each costs as much as a ball.
@@ -97,6 +94,7 @@ void TSceneRenderer::Release()
         for (RBatch* batch : {&slot.balls, &slot.translucentBalls, &slot.sticks, &slot.translucentSticks, &slot.lines})
             release(*batch);
     release(m_marks);
+    m_sent = {};
     glDeleteBuffers(1, &m_cornerVbo);
     m_programs.clear();
     m_ready = false;
@@ -147,11 +145,16 @@ void TSceneRenderer::CreateBatch(RBatch& batch, EKind kind)
 }
 
 template <class T>
-void TSceneRenderer::Fill(RBatch& batch, const std::vector<T>& items)
+void TSceneRenderer::Fill(RBatch& batch, const std::vector<T>& items, GLenum usage)
 {
     glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(items.size() * sizeof(T)), items.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(items.size() * sizeof(T)), items.data(), usage);
     batch.count = static_cast<GLsizei>(items.size());
+}
+
+template <class T>
+void TSceneRenderer::SetSizes(RBatch& batch, const std::vector<T>& items)
+{
     batch.maxExtent = batch.maxRadius = 0.0f;
     for (const T& item : items) {
         batch.maxExtent = std::max(batch.maxExtent, Extent(item));
@@ -163,16 +166,35 @@ void TSceneRenderer::Upload(ESlot slot, const RSceneGeometry& scene)
 {
     if (!m_ready) return;
     RSlotBatches& batches = m_slots[slot];
-    Fill(batches.balls, scene.spheres);
+    // Opaque balls and sticks are sent frame by frame.
+    SetSizes(batches.balls, scene.spheres);
+    SetSizes(batches.sticks, scene.sticks);
+    if (m_sent.slot == slot) m_sent = {};
     Fill(batches.translucentBalls, scene.translucentSpheres);
-    Fill(batches.sticks, scene.sticks);
+    SetSizes(batches.translucentBalls, scene.translucentSpheres);
     Fill(batches.translucentSticks, scene.translucentSticks);
+    SetSizes(batches.translucentSticks, scene.translucentSticks);
     Fill(batches.lines, scene.lines);
 }
 
 void TSceneRenderer::UploadMarks(const std::vector<RSphereInstance>& marks)
 {
-    if (m_ready) Fill(m_marks, marks);
+    if (!m_ready) return;
+    Fill(m_marks, marks);
+    SetSizes(m_marks, marks);
+}
+
+void TSceneRenderer::SendVisible(ESlot slot, const RSceneGeometry& scene, const RFrame& frame)
+{
+    RSlotBatches& batches = m_slots[slot];
+    const RSentView view{slot,        frame.projection.ViewMatrix(), frame.projection.ProjectionMatrix(),
+                         frame.width, frame.height,                  SticksShow(batches.sticks, frame)};
+    if (view == m_sent) return;
+    static const std::vector<RStickInstance> none;
+    m_culling.Cull(frame.projection, frame.width, frame.height, scene.spheres, view.sticks ? scene.sticks : none);
+    Fill(batches.balls, m_culling.Balls(), GL_STREAM_DRAW);
+    Fill(batches.sticks, m_culling.Sticks(), GL_STREAM_DRAW);
+    m_sent = view;
 }
 
 void TSceneRenderer::SetUniforms(QOpenGLShaderProgram& program, const RFrame& frame)
@@ -214,10 +236,14 @@ void TSceneRenderer::DrawImpostors(EKind kind, const RBatch& batch, const RFrame
     glViewport(0, 0, frame.width, frame.height);
 }
 
+bool TSceneRenderer::SticksShow(const RBatch& batch, const RFrame& frame)
+{
+    return batch.maxRadius * frame.planeUnitsPerAngstrom * frame.pixelsPerPlaneUnit >= kThinnestStickPixels;
+}
+
 void TSceneRenderer::DrawSticks(const RBatch& batch, const RFrame& frame)
 {
-    if (batch.maxRadius * frame.planeUnitsPerAngstrom * frame.pixelsPerPlaneUnit >= kThinnestStickPixels)
-        DrawImpostors(KIND_STICK, batch, frame);
+    if (SticksShow(batch, frame)) DrawImpostors(KIND_STICK, batch, frame);
 }
 
 void TSceneRenderer::DrawLines(const RBatch& batch, const RFrame& frame)
@@ -230,7 +256,8 @@ void TSceneRenderer::DrawLines(const RBatch& batch, const RFrame& frame)
     glDrawArrays(GL_LINES, 0, batch.count);
 }
 
-void TSceneRenderer::Draw(ESlot slot, const TViewProjection& projection, const RFrameLook& look, int width, int height)
+void TSceneRenderer::Draw(ESlot slot, const RSceneGeometry& scene, const TViewProjection& projection,
+                          const RFrameLook& look, int width, int height)
 {
     if (!m_ready) return;
     const std::array<float, 16> proj = projection.ProjectionMatrix();
@@ -243,6 +270,7 @@ void TSceneRenderer::Draw(ESlot slot, const TViewProjection& projection, const R
     options.fog = look.fog;
     const RFrame frame{projection, look, options, width, height, proj[5] * height / 2.0,
                        projection.IsPerspective() ? 1.1 / nearest : 1.0};
+    SendVisible(slot, scene, frame);
     const RSlotBatches& batches = m_slots[slot];
 
     glViewport(0, 0, width, height);

@@ -1,6 +1,7 @@
 #pragma once
 #include "model/RGB.h"
 #include "view/ImpostorShaders.h"
+#include "view/OcclusionCulling.h"
 #include "view/SceneGeometry.h"
 #include "view/ViewProjection.h"
 
@@ -34,8 +35,11 @@ public:
 
     void Upload(ESlot slot, const RSceneGeometry& scene);
     void UploadMarks(const std::vector<RSphereInstance>& marks);
-    // Into the bound framebuffer of width x height device pixels.
-    void Draw(ESlot slot, const TViewProjection& projection, const RFrameLook& look, int width, int height);
+    // Into the bound framebuffer of width x height device pixels. The scene
+    // must be the one last uploaded into the slot: of its opaque balls and
+    // sticks, each frame sends only those that may show.
+    void Draw(ESlot slot, const RSceneGeometry& scene, const TViewProjection& projection, const RFrameLook& look,
+              int width, int height);
 
 private:
     enum EKind { KIND_BALL, KIND_STICK, KIND_LINE };
@@ -65,9 +69,15 @@ private:
     void CreateBatch(RBatch& batch, EKind kind);
     void SetAttributes(EKind kind, bool bInstanced);
     template <class T>
-    void Fill(RBatch& batch, const std::vector<T>& items);
+    void Fill(RBatch& batch, const std::vector<T>& items, GLenum usage = GL_STATIC_DRAW);
+    template <class T>
+    static void SetSizes(RBatch& batch, const std::vector<T>& items);
+    // Sends what may show of the slot's opaque balls and sticks, unless it was sent for this very view.
+    void SendVisible(ESlot slot, const RSceneGeometry& scene, const RFrame& frame);
     void SetUniforms(QOpenGLShaderProgram& program, const RFrame& frame);
     void DrawImpostors(EKind kind, const RBatch& batch, const RFrame& frame);
+    // Sticks thinner than about a pixel are left out.
+    static bool SticksShow(const RBatch& batch, const RFrame& frame);
     void DrawSticks(const RBatch& batch, const RFrame& frame);
     void DrawLines(const RBatch& batch, const RFrame& frame);
 
@@ -77,4 +87,13 @@ private:
     float m_maxPointSize = 1.0f;
     std::array<RSlotBatches, 2> m_slots;
     RBatch m_marks;
+
+    TOcclusionCulling m_culling;
+    struct RSentView {
+        int slot = -1; // none
+        std::array<float, 16> view{}, proj{};
+        int width = 0, height = 0;
+        bool sticks = false;
+        bool operator==(const RSentView&) const = default;
+    } m_sent;
 };

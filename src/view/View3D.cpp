@@ -114,7 +114,7 @@ void TView3D::paintGL()
         Upload(slot, fast);
         const qreal ratio = devicePixelRatioF();
         const int pixelsWide = static_cast<int>(width() * ratio), pixelsHigh = static_cast<int>(height() * ratio);
-        m_renderer.Draw(slot, projection, Look(projection), pixelsWide, pixelsHigh);
+        m_renderer.Draw(slot, m_scene.Geometry(fast), projection, Look(projection), pixelsWide, pixelsHigh);
     }
     QPainter painter(this);
     if (!m_glReady) painter.drawText(rect(), Qt::AlignCenter, tr("OpenGL 3.3 is not available."));

@@ -49,6 +49,7 @@ public:
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     double Near() const { return m_near; }
+    double Far() const { return m_far; }
     const RVector3& Right() const { return m_vX; }
     const RVector3& Up() const { return m_vY; }
     const RVector3& Back() const { return m_vZ; }

@@ -10,7 +10,9 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <random>
 
 namespace {
 
@@ -154,6 +156,89 @@ private slots:
         QCOMPARE(image.pixelColor(f.PixelOfAtom(1)), red);
         QCOMPARE(image.pixelColor(f.PixelOf(oxygen.m_position + RVector3{0, 0.95 * r, 0})), red);
         QCOMPARE(image.pixelColor(f.PixelOf(oxygen.m_position + RVector3{0, 1.05 * r, 0})), back);
+    }
+
+    // Frames leave out balls that nearer ones hide; one that peeks out must still show.
+    void hiddenBallsStayHiddenAndPeekingOnesShow()
+    {
+        RViewFixture f;
+        const RAtom oxygen = f.model.m_Atoms[1], nitrogen = f.model.m_Atoms[2]; // copies: atoms are added
+        const RVector3 upLeft = RVector3{-1, 1, 0}.GetNormalized();
+        // A fluorine right behind the slightly larger oxygen, a chlorine behind the nitrogen but larger and off to the side.
+        f.model.m_Atoms.Add(RAtom::Create(9, oxygen.m_position + RVector3{0, 0, -2}));
+        f.model.m_Atoms.Add(RAtom::Create(17, nitrogen.m_position + upLeft * 0.2 + RVector3{0, 0, -2}));
+        f.view->ModelChanged();
+        f.view->FitToWindow();
+        const TMainViewParam& param = f.view->ViewParam();
+        const QImage image = f.Grab();
+        QVERIFY(image.save(ShotPath("view-hidden-and-peeking")));
+        QCOMPARE(CountColor(image, ToQColor(f.model.m_Atoms[4].GetRGB())), 0);
+        QCOMPARE(image.pixelColor(f.PixelOfAtom(1)), ToQColor(oxygen.GetRGB()));
+        QCOMPARE(image.pixelColor(f.PixelOfAtom(2)), ToQColor(nitrogen.GetRGB()));
+        const double rN = BallRadius(nitrogen, DRAW_BS, param), rCl = BallRadius(f.model.m_Atoms[5], DRAW_BS, param);
+        const RVector3 peeking = nitrogen.m_position + upLeft * ((rN + 0.2 + rCl) / 2);
+        QCOMPARE(image.pixelColor(f.PixelOf(peeking)), ToQColor(f.model.m_Atoms[5].GetRGB()));
+    }
+
+    // In a dense cloud most balls are left out of the frame; every pixel must
+    // still show the ball a ray through its centre meets first. Pixels where
+    // that is a near tie, or the ray grazes a ball, could go either way.
+    void aDenseCloudLooksAsIfEveryBallWereDrawn_data()
+    {
+        QTest::addColumn<bool>("perspective");
+        QTest::newRow("orthographic") << false;
+        QTest::newRow("perspective") << true;
+    }
+
+    void aDenseCloudLooksAsIfEveryBallWereDrawn()
+    {
+        QFETCH(bool, perspective);
+        RViewFixture f;
+        f.view->ViewParam().m_bPerspect = perspective;
+        f.view->ViewParam().m_bFog = false;
+        f.view->ViewParam().m_bDrawAxis = false;
+        f.model = TMainModel();
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<double> u(-8.0, 8.0);
+        const int elements[] = {6, 7, 8, 16};
+        for (int i = 0; i < 4000; ++i) f.model.m_Atoms.Add(RAtom::Create(elements[i % 4], {u(rng), u(rng), u(rng)}));
+        f.view->SetModel(&f.model);
+        f.view->FitToWindow();
+        const QImage image = f.Grab();
+        QVERIFY(image.save(ShotPath(QString("view-dense-cloud-") + QTest::currentDataTag())));
+
+        const TViewProjection projection = f.Main()->Projection();
+        const double grazing = 0.01 * projection.AngstromPerPixel(), tie = 1e-4;
+        const QColor back = ToQColor(f.view->ViewParam().m_rgbBack);
+        int compared = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const RRay ray = projection.PixelRay(x + 0.5, y + 0.5);
+                double first = std::numeric_limits<double>::infinity(), second = first;
+                int nearest = -1;
+                bool unsure = false;
+                for (int i = 0; i < f.model.GetAtomCount(); ++i) {
+                    const RAtom& atom = f.model.m_Atoms[i];
+                    const double r = BallRadius(atom, DRAW_BS, f.view->ViewParam());
+                    const RVector3 oc = ray.origin - atom.m_position;
+                    const double b = oc * ray.direction, miss = std::sqrt(std::max(oc.Norm2() - b * b, 0.0));
+                    unsure = unsure || std::fabs(miss - r) < grazing;
+                    if (miss >= r) continue;
+                    const double t = -b - std::sqrt(r * r - miss * miss);
+                    if (t < first) {
+                        second = first;
+                        first = t;
+                        nearest = i;
+                    } else second = std::min(second, t);
+                }
+                if (unsure || second - first < tie) continue;
+                ++compared;
+                const QColor expected = nearest < 0 ? back : ToQColor(f.model.m_Atoms[nearest].GetRGB());
+                if (image.pixelColor(x, y) != expected)
+                    QFAIL(qPrintable(QString("pixel %1,%2 shows %3 rather than atom %4")
+                                         .arg(x).arg(y).arg(image.pixelColor(x, y).name()).arg(nearest)));
+            }
+        QVERIFY(compared > image.width() * image.height() * 9 / 10);
     }
 
     void picksTheAtomUnderAClick()

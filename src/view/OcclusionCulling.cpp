@@ -1,0 +1,239 @@
+#include "view/OcclusionCulling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// The card computes in single precision: its positions may differ from ours
+// by a few units in the last place of the largest coordinate (the relative
+// error, in view units), and it snaps corners to 1/256 pixel (the pixel
+// margin, with room to spare). Every hundredth of a pixel counts: balls of
+// large structures are a few pixels wide.
+constexpr double kPixelMargin = 0.02;
+constexpr double kRelativeError = 1e-6;
+// Window depths closer than this fraction of the depth range may compare equal on the card.
+constexpr double kDepthResolution = 1.0 / (1 << 20);
+// Front to back in slabs of depth, by patches of the image within a slab.
+constexpr size_t kMaxSlabs = 64;
+constexpr int kPatchPixels = 32;
+
+// Rounding error of a view position, in view units.
+double ViewError(double x, double y, double depth, double radius)
+{
+    return kRelativeError * (std::fabs(x) + std::fabs(y) + std::fabs(depth) + radius);
+}
+
+// Range of pixel indices whose centres (index + 0.5) lie in [lo, hi] and in [0, size).
+void PixelRange(float lo, float hi, int size, int& first, int& last)
+{
+    // Clamped while still floating point: far outside the image the numbers may not fit an int.
+    // Both are then at least -1, where truncating after adding 1 rounds down.
+    const float from = std::clamp(lo - 0.5f, -1.0f, static_cast<float>(size));
+    const float to = std::clamp(hi - 0.5f, -1.0f, static_cast<float>(size - 1));
+    first = static_cast<int>(from + 1.0f) - 1;
+    if (static_cast<float>(first) < from) ++first;
+    first = std::max(first, 0);
+    last = static_cast<int>(to + 1.0f) - 1;
+}
+
+// Indices j * width + i of the pixels of a width x height image whose centres
+// lie in the circle, row by row. visit returns false to stop; then so does this.
+template <class Visit>
+bool ForEachPixelInCircle(float x, float y, float radius, int width, int height, Visit&& visit)
+{
+    int j0, j1;
+    PixelRange(y - radius, y + radius, height, j0, j1);
+    for (int j = j0; j <= j1; ++j) {
+        const float dy = j + 0.5f - y;
+        const float half = std::sqrt(std::max(radius * radius - dy * dy, 0.0f));
+        int i0, i1;
+        PixelRange(x - half, x + half, width, i0, i1);
+        const size_t row = static_cast<size_t>(j) * static_cast<size_t>(width);
+        for (int i = i0; i <= i1; ++i)
+            if (!visit(row + static_cast<size_t>(i))) return false;
+    }
+    return true;
+}
+
+// The same for the pixels within radius of the segment (x0, y0)-(x1, y1).
+template <class Visit>
+bool ForEachPixelInCapsule(float x0, float y0, float x1, float y1, float radius, int width, int height, Visit&& visit)
+{
+    int i0, i1, j0, j1;
+    PixelRange(std::min(x0, x1) - radius, std::max(x0, x1) + radius, width, i0, i1);
+    PixelRange(std::min(y0, y1) - radius, std::max(y0, y1) + radius, height, j0, j1);
+    const float dx = x1 - x0, dy = y1 - y0, length2 = dx * dx + dy * dy;
+    const float perLength2 = length2 > 0.0f ? 1.0f / length2 : 0.0f;
+    for (int j = j0; j <= j1; ++j) {
+        const float py = j + 0.5f - y0;
+        const size_t row = static_cast<size_t>(j) * static_cast<size_t>(width);
+        for (int i = i0; i <= i1; ++i) {
+            const float px = i + 0.5f - x0;
+            const float t = std::clamp((px * dx + py * dy) * perLength2, 0.0f, 1.0f);
+            const float ex = px - t * dx, ey = py - t * dy;
+            if (ex * ex + ey * ey <= radius * radius && !visit(row + static_cast<size_t>(i))) return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void TOcclusionCulling::Prepare(const TViewProjection& projection, int width, int height)
+{
+    const std::array<float, 16> view = projection.ViewMatrix(), proj = projection.ProjectionMatrix();
+    std::copy(view.begin(), view.end(), m_view.begin());
+    m_perspective = projection.IsPerspective();
+    m_width = std::max(width, 1);
+    m_height = std::max(height, 1);
+    m_scaleX = proj[0] * m_width / 2.0;
+    m_scaleY = proj[5] * m_height / 2.0;
+    m_originX = m_width / 2.0;
+    m_originY = m_height / 2.0;
+    m_near = projection.Near();
+    m_far = projection.Far();
+    m_depth.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), std::numeric_limits<float>::infinity());
+}
+
+float TOcclusionCulling::HiddenBelow(double depth) const
+{
+    // Window depth is linear in the distance without perspective, in its inverse with it.
+    const double range = m_far - m_near;
+    const double step = m_perspective ? range * depth * depth / (m_far * m_near) : range;
+    return static_cast<float>(depth - step * kDepthResolution - kRelativeError * std::fabs(depth));
+}
+
+TOcclusionCulling::RViewPoint TOcclusionCulling::ToView(const std::array<float, 3>& p) const
+{
+    const double x = p[0], y = p[1], z = p[2];
+    return {m_view[0] * x + m_view[4] * y + m_view[8] * z + m_view[12],
+            m_view[1] * x + m_view[5] * y + m_view[9] * z + m_view[13],
+            -(m_view[2] * x + m_view[6] * y + m_view[10] * z + m_view[14])};
+}
+
+bool TOcclusionCulling::Outline(const RViewPoint& c, double r, float& x, float& y, float& outline) const
+{
+    // As the vertex stage places it, in view-plane units.
+    double cx = c.x, cy = c.y, extent = r + ViewError(c.x, c.y, c.depth, r);
+    if (m_perspective) {
+        const double d2 = c.depth * c.depth - r * r;
+        if (c.depth <= 0.0 || d2 <= 1e-6 * c.depth * c.depth) return false;
+        cx = c.x * c.depth / d2;
+        cy = c.y * c.depth / d2;
+        extent = r / d2 * std::sqrt(c.x * c.x + c.y * c.y + 2.0 * d2) + ViewError(c.x, c.y, c.depth, r) / c.depth;
+    }
+    x = static_cast<float>(cx * m_scaleX + m_originX);
+    y = static_cast<float>(cy * m_scaleY + m_originY);
+    outline = static_cast<float>(extent * std::max(m_scaleX, m_scaleY) + kPixelMargin);
+    return true;
+}
+
+bool TOcclusionCulling::Project(const RSphereInstance& ball, RBallOnScreen& screen) const
+{
+    const RViewPoint c = ToView(ball.center);
+    if (!Outline(c, ball.radius, screen.x, screen.y, screen.outline)) return false;
+    screen.hiddenBelow = HiddenBelow(c.depth - ball.radius);
+    // The cross-section is a disk of the ball's radius at the centre's depth.
+    const double perPlaneUnit = m_perspective ? 1.0 / c.depth : 1.0;
+    const double disk = (ball.radius - ViewError(c.x, c.y, c.depth, ball.radius)) * perPlaneUnit;
+    screen.diskX = static_cast<float>(c.x * perPlaneUnit * m_scaleX + m_originX);
+    screen.diskY = static_cast<float>(c.y * perPlaneUnit * m_scaleY + m_originY);
+    screen.diskRadius = static_cast<float>(std::max(disk * std::min(m_scaleX, m_scaleY) - kPixelMargin, 0.0));
+    screen.depth = static_cast<float>(c.depth);
+    return true;
+}
+
+bool TOcclusionCulling::Project(const RStickInstance& stick, RStickOnScreen& screen) const
+{
+    // The sideways offset of a multiple bond's stick stays within this reach of its axis.
+    const double reach = stick.radius + std::fabs(stick.offset);
+    const RViewPoint a = ToView(stick.from), b = ToView(stick.to);
+    float ra, rb;
+    if (!Outline(a, reach, screen.x0, screen.y0, ra) || !Outline(b, reach, screen.x1, screen.y1, rb)) return false;
+    // A capsule's outline is the hull of its end balls' outlines.
+    screen.outline = std::max(ra, rb);
+    screen.hiddenBelow = HiddenBelow(std::min(a.depth, b.depth) - reach);
+    return true;
+}
+
+void TOcclusionCulling::SortFrontToBack()
+{
+    // Into slabs of depth, near enough to sorted for covering; within a slab
+    // by patch of the image, so that the depth values at hand stay in the cache.
+    float lo = std::numeric_limits<float>::infinity(), hi = -lo;
+    for (const RBallOnScreen& ball : m_screen) {
+        lo = std::min(lo, ball.hiddenBelow);
+        hi = std::max(hi, ball.hiddenBelow);
+    }
+    const size_t slabs = std::clamp<size_t>(m_screen.size(), 1, kMaxSlabs);
+    const float perDepth = hi > lo ? static_cast<float>(slabs - 1) / (hi - lo) : 0.0f;
+    const int patchesWide = m_width / kPatchPixels + 1, patchesHigh = m_height / kPatchPixels + 1;
+    const size_t patches = static_cast<size_t>(patchesWide) * static_cast<size_t>(patchesHigh);
+    auto bucketOf = [&](const RBallOnScreen& ball) {
+        const int px = static_cast<int>(std::clamp(ball.x, 0.0f, static_cast<float>(m_width))) / kPatchPixels;
+        const int py = static_cast<int>(std::clamp(ball.y, 0.0f, static_cast<float>(m_height))) / kPatchPixels;
+        const auto slab = static_cast<size_t>((ball.hiddenBelow - lo) * perDepth);
+        return slab * patches + static_cast<size_t>(py) * static_cast<size_t>(patchesWide) + static_cast<size_t>(px);
+    };
+    std::vector<uint32_t> start(slabs * patches + 1, 0);
+    for (const RBallOnScreen& ball : m_screen) ++start[bucketOf(ball) + 1];
+    for (size_t k = 0; k + 1 < start.size(); ++k) start[k + 1] += start[k];
+    m_sorted.resize(m_screen.size());
+    for (const RBallOnScreen& ball : m_screen) m_sorted[start[bucketOf(ball)]++] = ball;
+}
+
+bool TOcclusionCulling::Hidden(const RBallOnScreen& ball) const
+{
+    return ForEachPixelInCircle(ball.x, ball.y, ball.outline, m_width, m_height,
+                                [&](size_t pixel) { return m_depth[pixel] < ball.hiddenBelow; });
+}
+
+bool TOcclusionCulling::Hidden(const RStickOnScreen& stick) const
+{
+    return ForEachPixelInCapsule(stick.x0, stick.y0, stick.x1, stick.y1, stick.outline, m_width, m_height,
+                                 [&](size_t pixel) { return m_depth[pixel] < stick.hiddenBelow; });
+}
+
+void TOcclusionCulling::Cover(const RBallOnScreen& ball)
+{
+    if (ball.diskRadius <= 0.0f) return;
+    ForEachPixelInCircle(ball.diskX, ball.diskY, ball.diskRadius, m_width, m_height, [&](size_t pixel) {
+        m_depth[pixel] = std::min(m_depth[pixel], ball.depth);
+        return true;
+    });
+}
+
+void TOcclusionCulling::Cull(const TViewProjection& projection, int width, int height,
+                             const std::vector<RSphereInstance>& balls, const std::vector<RStickInstance>& sticks)
+{
+    if (balls.empty()) { // nothing hides anything
+        m_balls.clear();
+        m_sticks = sticks;
+        return;
+    }
+    Prepare(projection, width, height);
+    // Balls the card leaves out are kept: they cover nothing and cost nothing.
+    m_keep.assign(balls.size(), 1);
+    m_screen.clear();
+    for (size_t i = 0; i < balls.size(); ++i) {
+        RBallOnScreen screen;
+        if (!Project(balls[i], screen)) continue;
+        screen.index = static_cast<uint32_t>(i);
+        m_screen.push_back(screen);
+    }
+    SortFrontToBack();
+    for (const RBallOnScreen& ball : m_sorted) {
+        m_keep[ball.index] = !Hidden(ball);
+        if (m_keep[ball.index]) Cover(ball);
+    }
+    m_balls.clear();
+    for (size_t i = 0; i < balls.size(); ++i)
+        if (m_keep[i]) m_balls.push_back(balls[i]);
+
+    m_sticks.clear();
+    RStickOnScreen screen;
+    for (const RStickInstance& stick : sticks)
+        if (!Project(stick, screen) || !Hidden(screen)) m_sticks.push_back(stick);
+}

@@ -1,6 +1,7 @@
 // Cost of an edit (undo snapshot file + change) and of undoing 50 of them,
 // which must grow linearly with the number of atoms.
 #include "ScalingReport.h"
+#include "WaterBox.h"
 #include "model/Allocator.h"
 #include "model/AtomParam.h"
 #include "model/EditCommands.h"
@@ -13,7 +14,6 @@
 #include <ctime>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <unistd.h>
 
 namespace {
@@ -35,21 +35,10 @@ private:
     bool m_flip = false;
 };
 
-// Waters at random places, each with its two bonds; marked atoms on the first O-H.
+// Scattered waters with the marks on the first O-H.
 TMainModel Waters(int n)
 {
-    TMainModel model;
-    model.m_Atoms.Reserve(n);
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<double> coord(0.0, 100.0);
-    for (int i = 0; i < n; ++i) {
-        RAtom atom = RAtom::Create(i % 3 == 0 ? 8 : 1, coord(rng), coord(rng), coord(rng));
-        atom.m_name = i % 3 == 0 ? "OW" : "HW";
-        atom.m_residue = "SOL";
-        atom.m_residueSeq = i / 3 + 1;
-        model.m_Atoms.Add(atom);
-        if (i % 3 != 0) model.m_Bonds.Add(RBond::Create(i - i % 3, i, BOND_SINGLE));
-    }
+    TMainModel model = ScatteredWaters(n);
     model.SetSelectedAtom(0);
     model.SetSelectedAtom(1); // the hydrogen moves
     return model;

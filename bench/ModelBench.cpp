@@ -1,31 +1,14 @@
 // Core model costs that must grow linearly with the number of atoms.
 #include "ScalingReport.h"
+#include "WaterBox.h"
 #include "model/Allocator.h"
 #include "model/AtomParam.h"
 #include "model/MainModel.h"
 
 #include <benchmark/benchmark.h>
 
-#include <random>
 
 namespace {
-
-TMainModel RandomModel(int n)
-{
-    TMainModel model;
-    model.m_Atoms.Reserve(n);
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<double> coord(0.0, 100.0);
-    for (int i = 0; i < n; ++i) {
-        RAtom atom = RAtom::Create(i % 3 == 0 ? 8 : 1, coord(rng), coord(rng), coord(rng));
-        atom.m_name = i % 3 == 0 ? "OW" : "HW";
-        atom.m_residue = "SOL";
-        atom.m_residueSeq = i / 3 + 1;
-        model.m_Atoms.Add(atom);
-        if (i % 3 != 0) model.m_Bonds.Add(RBond::Create(i - i % 3, i, BOND_SINGLE));
-    }
-    return model;
-}
 
 // Steady state: the first round only brings the process's memory up to size.
 template <class Work>
@@ -48,7 +31,7 @@ void BM_AppendAtoms(benchmark::State& state)
 
 void BM_SerializeDeserialize(benchmark::State& state)
 {
-    const TMainModel model = RandomModel(static_cast<int>(state.range(0)));
+    const TMainModel model = ScatteredWaters(static_cast<int>(state.range(0)));
     Measure(state, [&] {
         TGroup<uint8_t> bytes;
         model.Serialize(bytes);
@@ -62,7 +45,7 @@ void BM_SerializeDeserialize(benchmark::State& state)
 // One minimum-image distance per atom in a strongly tilted cell.
 void BM_MinimumImage(benchmark::State& state)
 {
-    const TMainModel model = RandomModel(static_cast<int>(state.range(0)));
+    const TMainModel model = ScatteredWaters(static_cast<int>(state.range(0)));
     TCell cell;
     cell.SetLengthAngles(30, 30, 30, 60, 60, 30);
     const RVector3 probe{1, 2, 3};

@@ -36,3 +36,20 @@ TMainModel WaterBox(int atoms, bool periodic)
     if (periodic) model.m_Cell.SetLengthAngles(edge, edge, edge, 90, 90, 90);
     return model;
 }
+
+TMainModel ScatteredWaters(int n)
+{
+    TMainModel model;
+    model.m_Atoms.Reserve(n);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> coord(0.0, 100.0);
+    for (int i = 0; i < n; ++i) {
+        RAtom atom = RAtom::Create(i % 3 == 0 ? 8 : 1, coord(rng), coord(rng), coord(rng));
+        atom.m_name = i % 3 == 0 ? "OW" : "HW";
+        atom.m_residue = "SOL";
+        atom.m_residueSeq = i / 3 + 1;
+        model.m_Atoms.Add(atom);
+        if (i % 3 != 0) model.m_Bonds.Add(RBond::Create(i - i % 3, i, BOND_SINGLE));
+    }
+    return model;
+}

@@ -8,12 +8,8 @@ set -euo pipefail
 build=${1:-build}
 bench="$build/bin/bench_connect"
 target=5
-[ -x "$bench" ] || { echo "$bench not found: build the benchmarks first" >&2; exit 2; }
 source "$(dirname "$0")/timing.sh"
-require_obabel
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+prepare "$bench"
 "$bench" --write-xyz "$work/box.xyz" 100000
 
 obabel_us=$(best_time obabel -ixyz "$work/box.xyz" -osdf -O /dev/null)

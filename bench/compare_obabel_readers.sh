@@ -10,12 +10,8 @@ set -euo pipefail
 build=${1:-build}
 bench="$build/bin/bench_readers"
 target=5
-[ -x "$bench" ] || { echo "$bench not found: build the benchmarks first" >&2; exit 2; }
 source "$(dirname "$0")/timing.sh"
-require_obabel
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+prepare "$bench"
 "$bench" --write-pdb "$work/box.pdb" 100000
 "$bench" --write-sdf "$work/records.sdf" 10000
 

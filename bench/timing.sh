@@ -29,3 +29,13 @@ require_obabel() {
         exit 2
     }
 }
+
+# Checks the benchmark program and obabel, then makes the scratch folder
+# $work, removed when the script ends.
+#   prepare <benchmark program>
+prepare() {
+    [ -x "$1" ] || { echo "$1 not found: build the benchmarks first" >&2; exit 2; }
+    require_obabel
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+}

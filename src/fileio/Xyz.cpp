@@ -1,4 +1,5 @@
 #include "fileio/Xyz.h"
+#include "fileio/TextRecords.h"
 #include "jobs/Env.h"
 #include "model/AtomicFile.h"
 #include "model/Message.h"
@@ -15,7 +16,6 @@
 namespace {
 
 constexpr size_t kLabelLength = 100;
-constexpr size_t kQuotedLength = 40;
 
 // Thrown inside the readers and caught at the public entry points, which
 // report it once.
@@ -49,15 +49,6 @@ std::optional<TLines> LoadLines(const std::string& path)
         start = end + 1;
     }
     return lines;
-}
-
-// File text inside a message: binary bytes would garble it.
-std::string Quoted(std::string_view text)
-{
-    std::string s(text.substr(0, kQuotedLength));
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) c = '?';
-    return "\"" + s + (text.size() > kQuotedLength ? "...\"" : "\"");
 }
 
 std::vector<std::string> SplitFields(std::string_view line)
@@ -114,7 +105,7 @@ RVector3 ParsePosition(const std::vector<std::string>& fields, size_t first, siz
     for (int k = 0; k < 3; ++k) {
         const std::string& text = fields[first + static_cast<size_t>(k)];
         const std::optional<double> d = ParseDouble(text);
-        if (!d || !std::isfinite(*d)) throw RXyzFault{lineIndex, Quoted(text) + " is not a coordinate"};
+        if (!d || !std::isfinite(*d)) throw RXyzFault{lineIndex, QuotedLine(text) + " is not a coordinate"};
         v.SetXYZ(k, *d);
     }
     return v;
@@ -259,7 +250,7 @@ std::vector<size_t> SplitStandardFrames(const TLines& lines)
             continue;
         }
         const long long count = AtomCountOf(lines[i]);
-        if (count < 0) throw RXyzFault{i, "Failed to read num line (" + Quoted(TrimBlanks(lines[i])) + ")"};
+        if (count < 0) throw RXyzFault{i, "Failed to read num line (" + QuotedLine(TrimBlanks(lines[i])) + ")"};
         const size_t following = lines.size() - i - 1;
         const bool titled = following == 0 || HasTitleLine(count, lines[i + 1]);
         const long long needed = count + (titled ? 1 : 0);

@@ -2,9 +2,9 @@
 // input boxes answered, then every step undone.
 #include "app/ElementSelector.h"
 #include "app/FormMain.h"
-#include "app/Startup.h"
 #include "model/EditHistory.h"
 #include "support/Fixtures.h"
+#include "support/GuiTestHome.h"
 #include "support/RecordingInteraction.h"
 #include "view/ThreeView3D.h"
 
@@ -20,9 +20,7 @@ class EditMenuTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        qputenv("ZELVANE_HOME", m_home.path().toUtf8());
-        QVERIFY(InitializeCore(false));
+        QVERIFY(StartInHome(m_home));
         if (!QFile::exists(kFixture)) QSKIP("the shared fixtures are not on this machine");
     }
 

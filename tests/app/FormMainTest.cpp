@@ -2,6 +2,7 @@
 #include "app/FormMain.h"
 #include "app/Startup.h"
 #include "jobs/Env.h"
+#include "support/GuiTestHome.h"
 #include "support/RecordingInteraction.h"
 
 #include <QMimeData>
@@ -14,9 +15,7 @@ class FormMainTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        qputenv("ZELVANE_HOME", m_home.path().toUtf8());
-        QVERIFY(InitializeCore(false));
+        QVERIFY(StartInHome(m_home));
     }
 
     void opensTheSampleIntoTheCoordinateList()

@@ -1,8 +1,8 @@
 #include "app/FormMain.h"
 #include "app/GroupPickDialog.h"
 #include "app/SelectMenuActions.h"
-#include "app/Startup.h"
 #include "model/RegisteredGroups.h"
+#include "support/GuiTestHome.h"
 #include "support/NamingInteraction.h"
 
 #include <QDialog>
@@ -20,9 +20,7 @@ class SelectMenuTest : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        qputenv("ZELVANE_HOME", m_home.path().toUtf8());
-        QVERIFY(InitializeCore(false));
+        QVERIFY(StartInHome(m_home));
     }
     void init() { TRegisteredGroups::Clear(); }
 

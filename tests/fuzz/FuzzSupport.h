@@ -11,11 +11,8 @@
 #include <string>
 #include <unistd.h>
 
-inline void InitFuzzEnvironment()
-{
-    TMessage::SetMode(EMsgMode::Test);
-    TAtomParam::Initialize(std::string(ZELVANE_SOURCE_DIR) + "/data/atoms_v11.zvx");
-}
+// FuzzSupport.cpp, linked into every target, starts each run with the
+// shipped element table and messages going to the debug log.
 
 // One file per process, rewritten for every input and removed at exit.
 class TFuzzInputFile {

@@ -2,12 +2,6 @@
 #include "FuzzSupport.h"
 #include "fileio/Mol2.h"
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    InitFuzzEnvironment();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const TFuzzInputFile input(".mol2");

@@ -2,12 +2,7 @@
 // frames or a failure, never a crash.
 #include "FuzzSupport.h"
 #include "fileio/ModelFile.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    InitFuzzEnvironment();
-    return 0;
-}
+#include "model/MainModel.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

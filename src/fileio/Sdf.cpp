@@ -91,6 +91,12 @@ bool TSDF::ReadModels(const std::string& fileN, TGroup<TMainModel>& models)
         read.Items().push_back(std::move(model));
     });
     if (failed) return false;
+    // Moving 10^4 models costs as much memory again as reading them.
+    if (models.Empty()) {
+        models.Items().swap(read.Items());
+        return true;
+    }
+    models.Items().reserve(models.Items().size() + read.Items().size());
     for (TMainModel& model : read) models.Items().push_back(std::move(model));
     return true;
 }

@@ -68,6 +68,8 @@ private:
     void AtomPicked(int index);
 
     void StructureChanged();
+    // A structure other than the edited one is now shown: new history, remembered file, camera reset.
+    void StructureReplaced();
     void RefreshCoordinateList();
     void RefreshTitle();
     void RefreshRecentFiles();

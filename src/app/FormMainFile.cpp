@@ -19,17 +19,20 @@ bool TFormMain::OpenFile(const QString& path)
     TMainModel loaded;
     if (!LoadStructure(path.toStdString(), loaded)) return false;
     m_model = std::move(loaded);
-    // Snapshots of another structure must not come back into this one.
-    TEditHistory::ClearStack();
-    RememberFile(QString::fromStdString(m_model.GetFilePath()));
-    StructureChanged();
-    m_view->ResetCamera();
+    StructureReplaced();
     return true;
 }
 
 void TFormMain::RunCommandLine(const std::vector<std::string>& args)
 {
     TCommandLine::Process(args, StructureActions(m_model));
+    StructureReplaced();
+}
+
+void TFormMain::StructureReplaced()
+{
+    // Snapshots of another structure must not come back into this one.
+    TEditHistory::ClearStack();
     if (!m_model.GetFilePath().empty()) RememberFile(QString::fromStdString(m_model.GetFilePath()));
     StructureChanged();
     m_view->ResetCamera();

@@ -27,4 +27,7 @@ std::string StickVertex(const RShaderOptions& options);
 std::string StickFragment(const RShaderOptions& options);
 std::string LineVertex(const RShaderOptions& options);
 std::string LineFragment(const RShaderOptions& options);
+// Lays a picture of colours and window depths over the window; depth 1 leaves a pixel alone.
+std::string PictureVertex();
+std::string PictureFragment();
 } // namespace ImpostorShaders

@@ -6,37 +6,11 @@
 
 namespace {
 
-// The card computes in single precision: its positions may differ from ours
-// by a few units in the last place of the largest coordinate (the relative
-// error, in view units), and it snaps corners to 1/256 pixel (the pixel
-// margin, with room to spare). Every hundredth of a pixel counts: balls of
-// large structures are a few pixels wide.
-constexpr double kPixelMargin = 0.02;
-constexpr double kRelativeError = 1e-6;
 // Window depths closer than this fraction of the depth range may compare equal on the card.
 constexpr double kDepthResolution = 1.0 / (1 << 20);
 // Front to back in slabs of depth, by patches of the image within a slab.
 constexpr size_t kMaxSlabs = 64;
 constexpr int kPatchPixels = 32;
-
-// Rounding error of a view position, in view units.
-double ViewError(double x, double y, double depth, double radius)
-{
-    return kRelativeError * (std::fabs(x) + std::fabs(y) + std::fabs(depth) + radius);
-}
-
-// Range of pixel indices whose centres (index + 0.5) lie in [lo, hi] and in [0, size).
-void PixelRange(float lo, float hi, int size, int& first, int& last)
-{
-    // Clamped while still floating point: far outside the image the numbers may not fit an int.
-    // Both are then at least -1, where truncating after adding 1 rounds down.
-    const float from = std::clamp(lo - 0.5f, -1.0f, static_cast<float>(size));
-    const float to = std::clamp(hi - 0.5f, -1.0f, static_cast<float>(size - 1));
-    first = static_cast<int>(from + 1.0f) - 1;
-    if (static_cast<float>(first) < from) ++first;
-    first = std::max(first, 0);
-    last = static_cast<int>(to + 1.0f) - 1;
-}
 
 // Indices j * width + i of the pixels of a width x height image whose centres
 // lie in the circle, row by row. visit returns false to stop; then so does this.
@@ -83,64 +57,32 @@ bool ForEachPixelInCapsule(float x0, float y0, float x1, float y1, float radius,
 
 void TOcclusionCulling::Prepare(const TViewProjection& projection, int width, int height)
 {
-    const std::array<float, 16> view = projection.ViewMatrix(), proj = projection.ProjectionMatrix();
-    std::copy(view.begin(), view.end(), m_view.begin());
-    m_perspective = projection.IsPerspective();
-    m_width = std::max(width, 1);
-    m_height = std::max(height, 1);
-    m_scaleX = proj[0] * m_width / 2.0;
-    m_scaleY = proj[5] * m_height / 2.0;
-    m_originX = m_width / 2.0;
-    m_originY = m_height / 2.0;
-    m_near = projection.Near();
-    m_far = projection.Far();
+    m_map.Set(projection, width, height);
+    m_width = m_map.Width();
+    m_height = m_map.Height();
     m_depth.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), std::numeric_limits<float>::infinity());
 }
 
 float TOcclusionCulling::HiddenBelow(double depth) const
 {
     // Window depth is linear in the distance without perspective, in its inverse with it.
-    const double range = m_far - m_near;
-    const double step = m_perspective ? range * depth * depth / (m_far * m_near) : range;
-    return static_cast<float>(depth - step * kDepthResolution - kRelativeError * std::fabs(depth));
-}
-
-TOcclusionCulling::RViewPoint TOcclusionCulling::ToView(const std::array<float, 3>& p) const
-{
-    const double x = p[0], y = p[1], z = p[2];
-    return {m_view[0] * x + m_view[4] * y + m_view[8] * z + m_view[12],
-            m_view[1] * x + m_view[5] * y + m_view[9] * z + m_view[13],
-            -(m_view[2] * x + m_view[6] * y + m_view[10] * z + m_view[14])};
-}
-
-bool TOcclusionCulling::Outline(const RViewPoint& c, double r, float& x, float& y, float& outline) const
-{
-    // As the vertex stage places it, in view-plane units.
-    double cx = c.x, cy = c.y, extent = r + ViewError(c.x, c.y, c.depth, r);
-    if (m_perspective) {
-        const double d2 = c.depth * c.depth - r * r;
-        if (c.depth <= 0.0 || d2 <= 1e-6 * c.depth * c.depth) return false;
-        cx = c.x * c.depth / d2;
-        cy = c.y * c.depth / d2;
-        extent = r / d2 * std::sqrt(c.x * c.x + c.y * c.y + 2.0 * d2) + ViewError(c.x, c.y, c.depth, r) / c.depth;
-    }
-    x = static_cast<float>(cx * m_scaleX + m_originX);
-    y = static_cast<float>(cy * m_scaleY + m_originY);
-    outline = static_cast<float>(extent * std::max(m_scaleX, m_scaleY) + kPixelMargin);
-    return true;
+    const double range = m_map.Far() - m_map.Near();
+    const double step = m_map.IsPerspective() ? range * depth * depth / (m_map.Far() * m_map.Near()) : range;
+    return static_cast<float>(depth - step * kDepthResolution - ViewError(0.0, 0.0, depth, 0.0));
 }
 
 bool TOcclusionCulling::Project(const RSphereInstance& ball, RBallOnScreen& screen) const
 {
-    const RViewPoint c = ToView(ball.center);
-    if (!Outline(c, ball.radius, screen.x, screen.y, screen.outline)) return false;
+    const TScreenMapping::RViewPoint c = m_map.ToView(ball.center);
+    if (!m_map.Outline(c, ball.radius, screen.x, screen.y, screen.outline)) return false;
     screen.hiddenBelow = HiddenBelow(c.depth - ball.radius);
     // The cross-section is a disk of the ball's radius at the centre's depth.
-    const double perPlaneUnit = m_perspective ? 1.0 / c.depth : 1.0;
+    const double perPlaneUnit = m_map.IsPerspective() ? 1.0 / c.depth : 1.0;
     const double disk = (ball.radius - ViewError(c.x, c.y, c.depth, ball.radius)) * perPlaneUnit;
-    screen.diskX = static_cast<float>(c.x * perPlaneUnit * m_scaleX + m_originX);
-    screen.diskY = static_cast<float>(c.y * perPlaneUnit * m_scaleY + m_originY);
-    screen.diskRadius = static_cast<float>(std::max(disk * std::min(m_scaleX, m_scaleY) - kPixelMargin, 0.0));
+    screen.diskX = static_cast<float>(c.x * perPlaneUnit * m_map.ScaleX() + m_map.OriginX());
+    screen.diskY = static_cast<float>(c.y * perPlaneUnit * m_map.ScaleY() + m_map.OriginY());
+    screen.diskRadius =
+        static_cast<float>(std::max(disk * std::min(m_map.ScaleX(), m_map.ScaleY()) - kCardPixelMargin, 0.0));
     screen.depth = static_cast<float>(c.depth);
     return true;
 }
@@ -149,9 +91,10 @@ bool TOcclusionCulling::Project(const RStickInstance& stick, RStickOnScreen& scr
 {
     // The sideways offset of a multiple bond's stick stays within this reach of its axis.
     const double reach = stick.radius + std::fabs(stick.offset);
-    const RViewPoint a = ToView(stick.from), b = ToView(stick.to);
+    const TScreenMapping::RViewPoint a = m_map.ToView(stick.from), b = m_map.ToView(stick.to);
     float ra, rb;
-    if (!Outline(a, reach, screen.x0, screen.y0, ra) || !Outline(b, reach, screen.x1, screen.y1, rb)) return false;
+    if (!m_map.Outline(a, reach, screen.x0, screen.y0, ra) || !m_map.Outline(b, reach, screen.x1, screen.y1, rb))
+        return false;
     // A capsule's outline is the hull of its end balls' outlines.
     screen.outline = std::max(ra, rb);
     screen.hiddenBelow = HiddenBelow(std::min(a.depth, b.depth) - reach);

@@ -1,6 +1,6 @@
 #pragma once
 #include "view/SceneGeometry.h"
-#include "view/ViewProjection.h"
+#include "view/ScreenMapping.h"
 
 #include <array>
 #include <cstdint>
@@ -28,9 +28,6 @@ public:
     const std::vector<RStickInstance>& Sticks() const { return m_sticks; }
 
 private:
-    struct RViewPoint {
-        double x, y, depth; // depth: distance in front of the eye along the line of sight
-    };
     // On screen, in pixels; depths are distances along the line of sight.
     struct RBallOnScreen {
         float x, y, outline;              // the circle that holds what the card draws of the ball
@@ -45,10 +42,6 @@ private:
     };
 
     void Prepare(const TViewProjection& projection, int width, int height);
-    RViewPoint ToView(const std::array<float, 3>& p) const;
-    // The circle in pixels that holds what the card draws of a ball; false
-    // when it draws nothing of it (the ball reaches the eye in perspective).
-    bool Outline(const RViewPoint& center, double radius, float& x, float& y, float& outline) const;
     // False for balls and sticks the card leaves out.
     bool Project(const RSphereInstance& ball, RBallOnScreen& screen) const;
     bool Project(const RStickInstance& stick, RStickOnScreen& screen) const;
@@ -60,11 +53,7 @@ private:
     void Cover(const RBallOnScreen& ball);
 
     // Per frame
-    std::array<double, 16> m_view{};
-    bool m_perspective = false;
-    double m_scaleX = 1.0, m_scaleY = 1.0; // pixels per view-plane unit
-    double m_originX = 0.0, m_originY = 0.0;
-    double m_near = 0.1, m_far = 1.0;
+    TScreenMapping m_map;
     int m_width = 0, m_height = 0;
     std::vector<float> m_depth; // row by row from the bottom, as the window's pixels
     std::vector<RBallOnScreen> m_screen, m_sorted;

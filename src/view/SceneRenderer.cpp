@@ -27,11 +27,21 @@ float Radius(const RStickInstance& stick) { return stick.radius; }
 // and each costs as much as a ball.
 constexpr double kThinnestStickPixels = 0.5;
 
+// Mesa's software renderers; others run on a graphics card.
+bool IsSoftwareRenderer(const char* renderer)
+{
+    const QByteArray name = QByteArray(renderer ? renderer : "").toLower();
+    return name.contains("llvmpipe") || name.contains("softpipe") || name.contains("software");
+}
+
 } // namespace
 
 bool TSceneRenderer::Initialize()
 {
     if (!initializeOpenGLFunctions()) return false;
+    m_onProcessor = IsSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER))) &&
+                    qgetenv("ZELVANE_DRAW_ON_CARD") != "1";
+    if (m_onProcessor && !Program(KIND_PICTURE, {})) return false;
     // The programs most frames use, compiled now to find out early whether the shaders work here.
     RShaderOptions usual;
     usual.sprites = true;
@@ -52,6 +62,14 @@ bool TSceneRenderer::Initialize()
         CreateBatch(slot.lines, KIND_LINE);
     }
     CreateBatch(m_marks, KIND_BALL);
+    glGenVertexArrays(1, &m_emptyVao);
+    glGenTextures(2, m_pictureTextures);
+    for (GLuint texture : m_pictureTextures) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindVertexArray(0);
     m_ready = true;
     return true;
@@ -60,19 +78,21 @@ bool TSceneRenderer::Initialize()
 QOpenGLShaderProgram* TSceneRenderer::Program(EKind kind, const RShaderOptions& wanted)
 {
     RShaderOptions options = wanted;
-    if (kind == KIND_LINE) { // lines only care about fog
+    if (kind == KIND_LINE || kind == KIND_PICTURE) { // lines only care about fog, the picture about nothing
         options = {};
-        options.fog = wanted.fog;
+        options.fog = kind == KIND_LINE && wanted.fog;
     }
     std::unique_ptr<QOpenGLShaderProgram>& program = m_programs[kind * 32u + options.Key()];
     if (program) return program.get();
     using namespace ImpostorShaders;
     const std::string vertex = kind == KIND_BALL    ? BallVertex(options)
                                : kind == KIND_STICK ? StickVertex(options)
-                                                    : LineVertex(options);
+                               : kind == KIND_LINE  ? LineVertex(options)
+                                                    : PictureVertex();
     const std::string fragment = kind == KIND_BALL    ? BallFragment(options)
                                  : kind == KIND_STICK ? StickFragment(options)
-                                                      : LineFragment(options);
+                                 : kind == KIND_LINE  ? LineFragment(options)
+                                                      : PictureFragment();
     auto built = std::make_unique<QOpenGLShaderProgram>();
     if (!built->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex.c_str()) ||
         !built->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment.c_str()) || !built->link())
@@ -94,6 +114,10 @@ void TSceneRenderer::Release()
         for (RBatch* batch : {&slot.balls, &slot.translucentBalls, &slot.sticks, &slot.translucentSticks, &slot.lines})
             release(*batch);
     release(m_marks);
+    glDeleteVertexArrays(1, &m_emptyVao);
+    glDeleteTextures(2, m_pictureTextures);
+    m_emptyVao = m_pictureTextures[0] = m_pictureTextures[1] = 0;
+    m_pictureWidth = m_pictureHeight = 0;
     m_sent = {};
     glDeleteBuffers(1, &m_cornerVbo);
     m_programs.clear();
@@ -122,6 +146,8 @@ void TSceneRenderer::SetAttributes(EKind kind, bool bInstanced)
     case KIND_LINE:
         attribute(0, 3, GL_FLOAT, sizeof(RLineVertex), offsetof(RLineVertex, position));
         attribute(1, 4, GL_UNSIGNED_BYTE, sizeof(RLineVertex), offsetof(RLineVertex, rgba));
+        break;
+    case KIND_PICTURE: // made in the shader
         break;
     }
 }
@@ -184,17 +210,67 @@ void TSceneRenderer::UploadMarks(const std::vector<RSphereInstance>& marks)
     SetSizes(m_marks, marks);
 }
 
+bool TSceneRenderer::NeedsSending(ESlot slot, const RFrame& frame)
+{
+    const RSentView view{slot,
+                         frame.projection.ViewMatrix(),
+                         frame.projection.ProjectionMatrix(),
+                         frame.width,
+                         frame.height,
+                         SticksShow(m_slots[slot].sticks, frame),
+                         m_onProcessor ? frame.look : RFrameLook{}};
+    if (view == m_sent) return false;
+    m_sent = view;
+    return true;
+}
+
 void TSceneRenderer::SendVisible(ESlot slot, const RSceneGeometry& scene, const RFrame& frame)
 {
-    RSlotBatches& batches = m_slots[slot];
-    const RSentView view{slot,        frame.projection.ViewMatrix(), frame.projection.ProjectionMatrix(),
-                         frame.width, frame.height,                  SticksShow(batches.sticks, frame)};
-    if (view == m_sent) return;
+    if (!NeedsSending(slot, frame)) return;
     static const std::vector<RStickInstance> none;
-    m_culling.Cull(frame.projection, frame.width, frame.height, scene.spheres, view.sticks ? scene.sticks : none);
+    RSlotBatches& batches = m_slots[slot];
+    m_culling.Cull(frame.projection, frame.width, frame.height, scene.spheres, m_sent.sticks ? scene.sticks : none);
     Fill(batches.balls, m_culling.Balls(), GL_STREAM_DRAW);
     Fill(batches.sticks, m_culling.Sticks(), GL_STREAM_DRAW);
-    m_sent = view;
+}
+
+void TSceneRenderer::SendPicture(ESlot slot, const RSceneGeometry& scene, const RFrame& frame)
+{
+    if (!NeedsSending(slot, frame)) return;
+    static const std::vector<RStickInstance> none;
+    m_raycaster.Draw(frame.projection, frame.width, frame.height, frame.look, scene.spheres,
+                     m_sent.sticks ? scene.sticks : none);
+    const bool resized = frame.width != m_pictureWidth || frame.height != m_pictureHeight;
+    m_pictureWidth = frame.width;
+    m_pictureHeight = frame.height;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    auto send = [&](GLuint texture, GLint format, GLenum layout, GLenum type, const void* pixels) {
+        glBindTexture(GL_TEXTURE_2D, texture);
+        if (resized) glTexImage2D(GL_TEXTURE_2D, 0, format, frame.width, frame.height, 0, layout, type, pixels);
+        else glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, layout, type, pixels);
+    };
+    send(m_pictureTextures[0], GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, m_raycaster.Colors().data());
+    send(m_pictureTextures[1], GL_R32F, GL_RED, GL_FLOAT, m_raycaster.Depths().data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void TSceneRenderer::DrawPicture()
+{
+    QOpenGLShaderProgram* program = Program(KIND_PICTURE, {});
+    if (!program || m_pictureWidth == 0) return;
+    program->bind();
+    program->setUniformValue("uColors", 0);
+    program->setUniformValue("uDepths", 1);
+    for (int unit : {1, 0}) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, m_pictureTextures[unit]);
+    }
+    glBindVertexArray(m_emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    for (int unit : {1, 0}) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
 }
 
 void TSceneRenderer::SetUniforms(QOpenGLShaderProgram& program, const RFrame& frame)
@@ -270,7 +346,8 @@ void TSceneRenderer::Draw(ESlot slot, const RSceneGeometry& scene, const TViewPr
     options.fog = look.fog;
     const RFrame frame{projection, look, options, width, height, proj[5] * height / 2.0,
                        projection.IsPerspective() ? 1.1 / nearest : 1.0};
-    SendVisible(slot, scene, frame);
+    if (m_onProcessor) SendPicture(slot, scene, frame);
+    else SendVisible(slot, scene, frame);
     const RSlotBatches& batches = m_slots[slot];
 
     glViewport(0, 0, width, height);
@@ -279,8 +356,11 @@ void TSceneRenderer::Draw(ESlot slot, const RSceneGeometry& scene, const TViewPr
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    DrawImpostors(KIND_BALL, batches.balls, frame);
-    DrawSticks(batches.sticks, frame);
+    if (m_onProcessor) DrawPicture();
+    else {
+        DrawImpostors(KIND_BALL, batches.balls, frame);
+        DrawSticks(batches.sticks, frame);
+    }
     DrawLines(batches.lines, frame);
 
     // Translucent things last, over everything opaque, without hiding each other.

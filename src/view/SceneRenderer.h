@@ -1,8 +1,9 @@
 #pragma once
-#include "model/RGB.h"
+#include "view/BallStickRaycaster.h"
 #include "view/ImpostorShaders.h"
 #include "view/OcclusionCulling.h"
 #include "view/SceneGeometry.h"
+#include "view/Shading.h"
 #include "view/ViewProjection.h"
 
 #include <QOpenGLFunctions_3_3_Core>
@@ -13,24 +14,21 @@
 #include <memory>
 #include <vector>
 
-// Per-frame settings of the drawing; everything else was uploaded before.
-struct RFrameLook {
-    bool lit = true;
-    bool specular = false;
-    bool fog = false;
-    RRGB fogColor;
-    float fogNear = 0.0f, fogFar = 1.0f, fogAmount = 0.0f;
-};
-
 // Draws uploaded scenes with OpenGL 3.3 core: ball and stick impostors,
 // lines for wires and cell edges. The widget's context must be current for
 // every call.
+//
+// With a software renderer, the opaque balls and sticks are ray cast on the
+// processor instead and laid over the window as one picture with its depths;
+// ZELVANE_DRAW_ON_CARD=1 in the environment keeps them on the card.
 class TSceneRenderer : protected QOpenGLFunctions_3_3_Core {
 public:
     enum ESlot { SLOT_REGULAR = 0, SLOT_FAST = 1 };
 
     // False when the context offers no 3.3 core functions or a shader fails.
     bool Initialize();
+    // Whether opaque balls and sticks are ray cast on the processor.
+    bool DrawsOnProcessor() const { return m_onProcessor; }
     void Release();
 
     void Upload(ESlot slot, const RSceneGeometry& scene);
@@ -42,7 +40,7 @@ public:
               int width, int height);
 
 private:
-    enum EKind { KIND_BALL, KIND_STICK, KIND_LINE };
+    enum EKind { KIND_BALL, KIND_STICK, KIND_LINE, KIND_PICTURE };
     // One buffer of records, read as sprites (one vertex each) or as instanced quads.
     struct RBatch {
         GLuint vbo = 0;
@@ -74,6 +72,11 @@ private:
     static void SetSizes(RBatch& batch, const std::vector<T>& items);
     // Sends what may show of the slot's opaque balls and sticks, unless it was sent for this very view.
     void SendVisible(ESlot slot, const RSceneGeometry& scene, const RFrame& frame);
+    // The same ray cast into a picture, which is sent instead.
+    void SendPicture(ESlot slot, const RSceneGeometry& scene, const RFrame& frame);
+    void DrawPicture();
+    // What a frame needs of the slot's opaque balls and sticks; false when it was sent already.
+    bool NeedsSending(ESlot slot, const RFrame& frame);
     void SetUniforms(QOpenGLShaderProgram& program, const RFrame& frame);
     void DrawImpostors(EKind kind, const RBatch& batch, const RFrame& frame);
     // Sticks thinner than about a pixel are left out.
@@ -82,6 +85,7 @@ private:
     void DrawLines(const RBatch& batch, const RFrame& frame);
 
     bool m_ready = false;
+    bool m_onProcessor = false;
     std::map<unsigned, std::unique_ptr<QOpenGLShaderProgram>> m_programs;
     GLuint m_cornerVbo = 0;
     float m_maxPointSize = 1.0f;
@@ -89,11 +93,16 @@ private:
     RBatch m_marks;
 
     TOcclusionCulling m_culling;
+    TBallStickRaycaster m_raycaster;
+    GLuint m_pictureTextures[2] = {0, 0}; // colours, depths
+    GLuint m_emptyVao = 0;
+    int m_pictureWidth = 0, m_pictureHeight = 0;
     struct RSentView {
         int slot = -1; // none
         std::array<float, 16> view{}, proj{};
         int width = 0, height = 0;
         bool sticks = false;
+        RFrameLook look; // the picture's colours depend on it
         bool operator==(const RSentView&) const = default;
     } m_sent;
 };

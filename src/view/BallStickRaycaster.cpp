@@ -9,8 +9,8 @@
 namespace {
 
 constexpr int kBandRows = 16;
-constexpr size_t kMaxSlabs = 1024;
-constexpr uint32_t kBall = 0xffffffffu;
+// Slabs of depth for the front-to-back order; few enough that filling the bands stays in the cache.
+constexpr size_t kMaxSlabs = 128;
 constexpr double kMiss = std::numeric_limits<double>::infinity();
 constexpr float kFar = std::numeric_limits<float>::infinity();
 
@@ -32,7 +32,18 @@ double BallEntry(const RVec& o, const RVec& d, const RVec& c, double r)
 // Below every depth of the item, whatever the rounding to float.
 float LowerBound(double depth) { return std::nextafter(static_cast<float>(depth), -kFar); }
 
-unsigned ThreadCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
+unsigned CoreCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
+
+// Runs work(core, cores) once on each core, this thread being core 0.
+template <class Work>
+void OnEveryCore(Work&& work)
+{
+    const unsigned cores = CoreCount();
+    std::vector<std::thread> helpers;
+    for (unsigned core = 1; core < cores; ++core) helpers.emplace_back([&work, core, cores] { work(core, cores); });
+    work(0, cores);
+    for (std::thread& helper : helpers) helper.join();
+}
 
 } // namespace
 
@@ -44,163 +55,167 @@ TBallStickRaycaster::RPixelRay TBallStickRaycaster::Ray(int i, int j) const
     return {{x, y, 0.0}, {0.0, 0.0, -1.0}};
 }
 
-double TBallStickRaycaster::Hit(const RPixelRay& ray, const RStick& stick, double r)
+TBallStickRaycaster::RVec TBallStickRaycaster::PointAt(double px, double py, double t) const
 {
-    // A capsule: the cylinder between its ends, capped by two balls.
+    if (m_map.IsPerspective()) return {px * t, py * t, -t};
+    return {px, py, -t};
+}
+
+double TBallStickRaycaster::Hit(const RPixelRay& ray, const RItem& stick)
+{
+    // A capsule: the cylinder between its ends, capped by two balls, all
+    // within the endless cylinder round its axis.
     const RVec& d = ray.direction;
+    const double r = stick.radius;
     const RVec ba = Minus(stick.to, stick.from), oa = Minus(ray.origin, stick.from);
     const double baba = Dot(ba, ba), bard = Dot(ba, d), baoa = Dot(ba, oa), dd = Dot(d, d);
-    double best = kMiss;
     const double a = baba * dd - bard * bard;
-    if (a > 1e-8 * baba * dd) {
-        const double b = baba * Dot(oa, d) - baoa * bard;
-        const double c = baba * Dot(oa, oa) - baoa * baoa - r * r * baba;
-        const double h = b * b - a * c;
-        if (h >= 0.0) {
-            const double t = (-b - std::sqrt(h)) / a;
-            const double y = baoa + t * bard;
-            if (y > 0.0 && y < baba) best = t;
+    if (a <= 1e-8 * baba * dd) // along the axis: through the nearer cap
+        return std::min(BallEntry(ray.origin, d, stick.from, r), BallEntry(ray.origin, d, stick.to, r));
+    const double b = baba * Dot(oa, d) - baoa * bard;
+    const double c = baba * Dot(oa, oa) - baoa * baoa - r * r * baba;
+    const double h = b * b - a * c;
+    if (h < 0.0) return kMiss; // misses the endless cylinder and all inside it
+    const double t = (-b - std::sqrt(h)) / a;
+    const double y = baoa + t * bard;
+    if (y > 0.0 && y < baba) return t;
+    // Into the endless cylinder beyond an end: into the capsule, if at all, through that end's cap.
+    return BallEntry(ray.origin, d, y <= 0.0 ? stick.from : stick.to, r);
+}
+
+bool TBallStickRaycaster::Reach(float xLo, float xHi, float yLo, float yHi, RItem& item) const
+{
+    int i0, i1;
+    PixelRange(xLo, xHi, m_map.Width(), i0, i1);
+    PixelRange(yLo, yHi, m_map.Height(), item.rows[0], item.rows[1]);
+    return i0 <= i1 && item.rows[0] <= item.rows[1];
+}
+
+bool TBallStickRaycaster::Project(const RSphereInstance& ball, RItem& item) const
+{
+    const TScreenMapping::RViewPoint c = m_map.ToView(ball.center);
+    item = {{c.x, c.y, -c.depth}, {}, ball.radius, LowerBound(c.depth - ball.radius), 0, 0, 0, 0, 0, {0, 0},
+            ball.rgba, false};
+    // The card leaves out balls that reach the eye.
+    if (!m_map.Outline(c, ball.radius, item.x0, item.y0, item.outline)) return false;
+    return Reach(item.x0 - item.outline, item.x0 + item.outline, item.y0 - item.outline, item.y0 + item.outline, item);
+}
+
+bool TBallStickRaycaster::Project(const RStickInstance& stick, RItem& item) const
+{
+    TScreenMapping::RViewPoint a = m_map.ToView(stick.from), b = m_map.ToView(stick.to);
+    if (stick.offset != 0.0f) {
+        // Sideways, across the stick and the line of sight, as the card moves it.
+        const RVec ab{b.x - a.x, b.y - a.y, a.depth - b.depth};
+        const RVec sight = m_map.IsPerspective() ? RVec{-(a.x + b.x) / 2, -(a.y + b.y) / 2, (a.depth + b.depth) / 2}
+                                                 : RVec{0.0, 0.0, 1.0};
+        const RVec side{ab[1] * sight[2] - ab[2] * sight[1], ab[2] * sight[0] - ab[0] * sight[2],
+                        ab[0] * sight[1] - ab[1] * sight[0]};
+        const double length = std::sqrt(Dot(side, side));
+        if (length > 1e-8) {
+            const double s = stick.offset / length;
+            for (TScreenMapping::RViewPoint* end : {&a, &b}) {
+                end->x += side[0] * s;
+                end->y += side[1] * s;
+                end->depth -= side[2] * s;
+            }
         }
     }
-    return std::min({best, BallEntry(ray.origin, d, stick.from, r), BallEntry(ray.origin, d, stick.to, r)});
+    item = {{a.x, a.y, -a.depth}, {b.x, b.y, -b.depth}, stick.radius,
+            LowerBound(std::min(a.depth, b.depth) - stick.radius), 0, 0, 0, 0, 0, {0, 0}, stick.rgba, true};
+    float ra, rb;
+    if (!m_map.Outline(a, stick.radius, item.x0, item.y0, ra) || !m_map.Outline(b, stick.radius, item.x1, item.y1, rb))
+        return false;
+    item.outline = std::max(ra, rb);
+    return Reach(std::min(item.x0, item.x1) - item.outline, std::max(item.x0, item.x1) + item.outline,
+                 std::min(item.y0, item.y1) - item.outline, std::max(item.y0, item.y1) + item.outline, item);
 }
 
 void TBallStickRaycaster::Project(const std::vector<RSphereInstance>& balls, const std::vector<RStickInstance>& sticks)
 {
-    const int height = m_map.Height(), width = m_map.Width();
-    // Rows of pixels whose centres the outline reaches; false when it reaches none.
-    auto reach = [&](float xLo, float xHi, float yLo, float yHi, RItem& item) {
-        int i0, i1;
-        PixelRange(xLo, xHi, width, i0, i1);
-        PixelRange(yLo, yHi, height, item.rows[0], item.rows[1]);
-        return i0 <= i1 && item.rows[0] <= item.rows[1];
-    };
-    m_sticks.clear();
-    m_items.clear();
-    for (const RSphereInstance& ball : balls) {
-        const TScreenMapping::RViewPoint c = m_map.ToView(ball.center);
-        const double r = ball.radius;
-        RItem item{{c.x, c.y, -c.depth}, c.x * c.x + c.y * c.y + c.depth * c.depth - r * r, r,
-                   LowerBound(c.depth - r), 0, 0, 0, {0, 0}, kBall, ball.rgba};
-        // The card leaves out balls that reach the eye.
-        if (!m_map.Outline(c, r, item.x, item.y, item.outline) ||
-            !reach(item.x - item.outline, item.x + item.outline, item.y - item.outline, item.y + item.outline, item))
-            continue;
-        m_items.push_back(item);
-    }
-    const bool perspective = m_map.IsPerspective();
-    for (const RStickInstance& stick : sticks) {
-        TScreenMapping::RViewPoint a = m_map.ToView(stick.from), b = m_map.ToView(stick.to);
-        if (stick.offset != 0.0f) {
-            // Sideways, across the stick and the line of sight, as the card moves it.
-            const RVec ab{b.x - a.x, b.y - a.y, a.depth - b.depth};
-            const RVec sight = perspective ? RVec{-(a.x + b.x) / 2, -(a.y + b.y) / 2, (a.depth + b.depth) / 2}
-                                           : RVec{0.0, 0.0, 1.0};
-            const RVec side{ab[1] * sight[2] - ab[2] * sight[1], ab[2] * sight[0] - ab[0] * sight[2],
-                            ab[0] * sight[1] - ab[1] * sight[0]};
-            const double length = std::sqrt(Dot(side, side));
-            if (length > 1e-8) {
-                const double s = stick.offset / length;
-                for (TScreenMapping::RViewPoint* end : {&a, &b}) {
-                    end->x += side[0] * s;
-                    end->y += side[1] * s;
-                    end->depth -= side[2] * s;
-                }
-            }
+    m_items.resize(balls.size() + sticks.size());
+    OnEveryCore([&](unsigned core, unsigned cores) {
+        for (size_t k = core; k < m_items.size(); k += cores) {
+            RItem& item = m_items[k];
+            const bool shown = k < balls.size() ? Project(balls[k], item) : Project(sticks[k - balls.size()], item);
+            if (!shown) item.rows[0] = item.rows[1] + 1; // reaches no rows
         }
-        RStick view{{a.x, a.y, -a.depth}, {b.x, b.y, -b.depth}, 0, 0, 0, 0, 0};
-        float ra, rb;
-        if (!m_map.Outline(a, stick.radius, view.x0, view.y0, ra) ||
-            !m_map.Outline(b, stick.radius, view.x1, view.y1, rb))
-            continue;
-        view.outline = std::max(ra, rb);
-        RItem item{{}, 0.0, stick.radius, LowerBound(std::min(a.depth, b.depth) - stick.radius), 0, 0, 0, {0, 0},
-                   static_cast<uint32_t>(m_sticks.size()), stick.rgba};
-        if (!reach(std::min(view.x0, view.x1) - view.outline, std::max(view.x0, view.x1) + view.outline,
-                   std::min(view.y0, view.y1) - view.outline, std::max(view.y0, view.y1) + view.outline, item))
-            continue;
-        m_sticks.push_back(view);
-        m_items.push_back(item);
-    }
+    });
 }
 
-void TBallStickRaycaster::SortFrontToBack()
+void TBallStickRaycaster::SortIntoBands()
 {
     float lo = kFar, hi = -kFar;
     for (const RItem& item : m_items) {
+        if (item.rows[0] > item.rows[1]) continue;
         lo = std::min(lo, item.nearest);
         hi = std::max(hi, item.nearest);
     }
     const size_t slabs = std::clamp<size_t>(m_items.size(), 1, kMaxSlabs);
     const float perDepth = hi > lo ? static_cast<float>(slabs - 1) / (hi - lo) : 0.0f;
-    auto slabOf = [&](const RItem& item) {
-        return std::min(static_cast<size_t>((item.nearest - lo) * perDepth), slabs - 1);
-    };
-    std::vector<uint32_t> start(slabs + 1, 0);
-    for (const RItem& item : m_items) ++start[slabOf(item) + 1];
-    for (size_t k = 0; k < slabs; ++k) start[k + 1] += start[k];
-    m_sorted.resize(m_items.size());
-    for (const RItem& item : m_items) m_sorted[start[slabOf(item)]++] = item;
-}
-
-void TBallStickRaycaster::SortIntoBands()
-{
     const int bands = (m_map.Height() + kBandRows - 1) / kBandRows;
-    m_bandStart.assign(static_cast<size_t>(bands) + 1, 0);
-    for (const RItem& item : m_sorted)
-        for (int band = item.rows[0] / kBandRows; band <= item.rows[1] / kBandRows; ++band) ++m_bandStart[band + 1];
-    for (int band = 0; band < bands; ++band) m_bandStart[band + 1] += m_bandStart[band];
-    m_bandItems.resize(m_bandStart.back());
-    std::vector<uint32_t> next(m_bandStart.begin(), m_bandStart.end() - 1);
-    for (const RItem& item : m_sorted)
+    // Buckets band by band, slab by slab within a band; items in their given order within a bucket.
+    std::vector<uint32_t> start(static_cast<size_t>(bands) * slabs + 1, 0);
+    auto forEachBucket = [&](const RItem& item, auto&& visit) {
+        if (item.rows[0] > item.rows[1]) return;
+        const size_t slab = std::min(static_cast<size_t>((item.nearest - lo) * perDepth), slabs - 1);
         for (int band = item.rows[0] / kBandRows; band <= item.rows[1] / kBandRows; ++band)
-            m_bandItems[next[band]++] = item;
+            visit(static_cast<size_t>(band) * slabs + slab);
+    };
+    for (const RItem& item : m_items) forEachBucket(item, [&](size_t bucket) { ++start[bucket + 1]; });
+    for (size_t k = 0; k + 1 < start.size(); ++k) start[k + 1] += start[k];
+    m_bandStart.resize(static_cast<size_t>(bands) + 1);
+    for (int band = 0; band <= bands; ++band) m_bandStart[band] = start[static_cast<size_t>(band) * slabs];
+    m_bandItems.resize(start.back());
+    for (const RItem& item : m_items) forEachBucket(item, [&](size_t bucket) { m_bandItems[start[bucket]++] = item; });
 }
 
 template <bool Perspective>
-void TBallStickRaycaster::DrawBall(const RItem& item, int firstRow, int lastRow, std::vector<float>& scratch)
+void TBallStickRaycaster::DrawBall(const RItem& ball, int firstRow, int lastRow, std::vector<float>& scratch)
 {
-    const double cx = item.center[0], cy = item.center[1], cz = item.center[2], r2 = item.radius * item.radius;
-    const double perRadius = 1.0 / item.radius;
+    const double cx = ball.from[0], cy = ball.from[1], cz = ball.from[2], r = ball.radius, perRadius = 1.0 / r;
+    const double centerLessRadius = cx * cx + cy * cy + cz * cz - r * r;
     const int width = m_map.Width(), bandFirst = firstRow / kBandRows * kBandRows;
     for (int j = firstRow; j <= lastRow; ++j) {
-        const float dy = j + 0.5f - item.y;
-        const float half = std::sqrt(std::max(item.outline * item.outline - dy * dy, 0.0f));
+        const float dy = j + 0.5f - ball.y0;
+        const float half = std::sqrt(std::max(ball.outline * ball.outline - dy * dy, 0.0f));
         int i0, i1;
-        PixelRange(item.x - half, item.x + half, width, i0, i1);
+        PixelRange(ball.x0 - half, ball.x0 + half, width, i0, i1);
         const double py = m_planeY[j];
         float* depth = scratch.data() + static_cast<size_t>(j - bandFirst) * static_cast<size_t>(width);
         const size_t pixel = static_cast<size_t>(j) * static_cast<size_t>(width);
         for (int i = i0; i <= i1; ++i) {
-            if (item.nearest >= depth[i]) continue; // something nearer is there already
+            if (ball.nearest >= depth[i]) continue; // something nearer is there already
             const double px = m_planeX[i];
-            double t;
             if constexpr (Perspective) {
                 // Along (px, py, -1) from the eye.
                 const double along = cx * px + cy * py - cz, a = px * px + py * py + 1.0;
-                const double h = along * along - a * item.centerLessRadius;
+                const double h = along * along - a * centerLessRadius;
                 if (h < 0.0) continue;
-                t = (along - std::sqrt(h)) / a;
-            } else {
-                const double dx = px - cx, dyView = py - cy, h = r2 - dx * dx - dyView * dyView;
-                if (h < 0.0) continue;
-                t = -cz - std::sqrt(h);
-            }
-            if (t < depth[i]) {
+                const double t = (along - std::sqrt(h)) / a;
+                if (t >= depth[i]) continue;
                 depth[i] = static_cast<float>(t);
-                const RVec p = PointAt(px, py, t);
-                Paint(pixel + static_cast<size_t>(i), p, item.center, item, perRadius);
+                const double n[3] = {(px * t - cx) * perRadius, (py * t - cy) * perRadius, (-t - cz) * perRadius};
+                Paint(pixel + static_cast<size_t>(i), t, n, ball.rgba);
+            } else {
+                const double dx = px - cx, dyView = py - cy, h = r * r - dx * dx - dyView * dyView;
+                if (h < 0.0) continue;
+                const double rise = std::sqrt(h), t = -cz - rise;
+                if (t >= depth[i]) continue;
+                depth[i] = static_cast<float>(t);
+                const double n[3] = {dx * perRadius, dyView * perRadius, rise * perRadius};
+                Paint(pixel + static_cast<size_t>(i), t, n, ball.rgba);
             }
         }
     }
 }
 
-void TBallStickRaycaster::DrawStick(const RItem& item, int firstRow, int lastRow, std::vector<float>& scratch)
+void TBallStickRaycaster::DrawStick(const RItem& stick, int firstRow, int lastRow, std::vector<float>& scratch)
 {
-    const RStick& stick = m_sticks[item.stick];
     const RVec ba = Minus(stick.to, stick.from);
-    const double perBaba = 1.0 / Dot(ba, ba), perRadius = 1.0 / item.radius;
+    const double perBaba = 1.0 / Dot(ba, ba), perRadius = 1.0 / stick.radius;
     const int width = m_map.Width(), bandFirst = firstRow / kBandRows * kBandRows;
+    // On screen, only pixels within the capsule's outline.
     const float dx = stick.x1 - stick.x0, dy = stick.y1 - stick.y0, length2 = dx * dx + dy * dy;
     const float perLength2 = length2 > 0.0f ? 1.0f / length2 : 0.0f, reach2 = stick.outline * stick.outline;
     int i0, i1;
@@ -211,22 +226,32 @@ void TBallStickRaycaster::DrawStick(const RItem& item, int firstRow, int lastRow
         float* depth = scratch.data() + static_cast<size_t>(j - bandFirst) * static_cast<size_t>(width);
         const size_t pixel = static_cast<size_t>(j) * static_cast<size_t>(width);
         for (int i = i0; i <= i1; ++i) {
-            if (item.nearest >= depth[i]) continue;
-            // Only pixels within the capsule's outline on screen.
+            if (stick.nearest >= depth[i]) continue;
             const float px = i + 0.5f - stick.x0;
             const float s = std::clamp((px * dx + py * dy) * perLength2, 0.0f, 1.0f);
             const float ex = px - s * dx, ey = py - s * dy;
             if (ex * ex + ey * ey > reach2) continue;
-            const double t = Hit(Ray(i, j), stick, item.radius);
-            if (t < depth[i]) {
-                depth[i] = static_cast<float>(t);
-                const RVec p = PointAt(m_planeX[i], m_planeY[j], t);
-                // The normal points away from the nearest point of the axis.
-                const RVec axis = Along(stick.from, ba, std::clamp(Dot(Minus(p, stick.from), ba) * perBaba, 0.0, 1.0));
-                Paint(pixel + static_cast<size_t>(i), p, axis, item, perRadius);
-            }
+            const double t = Hit(Ray(i, j), stick);
+            if (t >= depth[i]) continue;
+            depth[i] = static_cast<float>(t);
+            const RVec p = PointAt(m_planeX[i], m_planeY[j], t);
+            // The normal points away from the nearest point of the axis.
+            const RVec axis = Along(stick.from, ba, std::clamp(Dot(Minus(p, stick.from), ba) * perBaba, 0.0, 1.0));
+            const double n[3] = {(p[0] - axis[0]) * perRadius, (p[1] - axis[1]) * perRadius,
+                                 (p[2] - axis[2]) * perRadius};
+            Paint(pixel + static_cast<size_t>(i), t, n, stick.rgba);
         }
     }
+}
+
+void TBallStickRaycaster::Paint(size_t at, double t, const double n[3], const RRgba& rgba)
+{
+    m_depths[at] = static_cast<float>(t);
+    m_colors[at] = rgba;
+    auto tenBits = [](double component) {
+        return std::min(static_cast<uint32_t>(std::max(component * 511.5 + 512.0, 0.0)), 1023u);
+    };
+    m_normals[at] = tenBits(n[0]) | tenBits(n[1]) << 10 | tenBits(n[2]) << 20;
 }
 
 void TBallStickRaycaster::DrawBand(int band, std::vector<float>& scratch)
@@ -234,59 +259,37 @@ void TBallStickRaycaster::DrawBand(int band, std::vector<float>& scratch)
     const auto width = static_cast<size_t>(m_map.Width());
     const int first = band * kBandRows, last = std::min(first + kBandRows, m_map.Height()) - 1;
     scratch.assign(width * kBandRows, kFar);
-    std::fill(m_depths.begin() + static_cast<ptrdiff_t>(first * width),
-              m_depths.begin() + static_cast<ptrdiff_t>((last + 1) * width), 1.0f);
+    std::fill(m_colors.begin() + static_cast<ptrdiff_t>(first * width),
+              m_colors.begin() + static_cast<ptrdiff_t>((last + 1) * width), RRgba{0, 0, 0, 0});
     const bool perspective = m_map.IsPerspective();
     for (uint32_t k = m_bandStart[band]; k < m_bandStart[band + 1]; ++k) {
         const RItem& item = m_bandItems[k];
         const int j0 = std::max(item.rows[0], first), j1 = std::min(item.rows[1], last);
-        if (item.stick != kBall) DrawStick(item, j0, j1, scratch);
+        if (item.stick) DrawStick(item, j0, j1, scratch);
         else if (perspective) DrawBall<true>(item, j0, j1, scratch);
         else DrawBall<false>(item, j0, j1, scratch);
     }
 }
 
-TBallStickRaycaster::RVec TBallStickRaycaster::PointAt(double px, double py, double t) const
-{
-    if (m_map.IsPerspective()) return {px * t, py * t, -t};
-    return {px, py, -t};
-}
-
-void TBallStickRaycaster::Paint(size_t at, const RVec& p, const RVec& axis, const RItem& item, double perRadius)
-{
-    // Only z and w of the projection depend on the point here; the card clamps what it writes.
-    const double window = (m_proj[10] * p[2] + m_proj[14]) / (m_proj[11] * p[2] + m_proj[15]) * 0.5 + 0.5;
-    m_depths[at] = static_cast<float>(std::clamp(window, 0.0, 1.0)); // 1: behind the cleared depth, not drawn
-    const RVec normal{(p[0] - axis[0]) * perRadius, (p[1] - axis[1]) * perRadius, (p[2] - axis[2]) * perRadius};
-    m_colors[at] = m_shading.Shade(p.data(), normal.data(), item.rgba);
-}
-
-void TBallStickRaycaster::Draw(const TViewProjection& projection, int width, int height, const RFrameLook& look,
+void TBallStickRaycaster::Draw(const TViewProjection& projection, int width, int height,
                                const std::vector<RSphereInstance>& balls, const std::vector<RStickInstance>& sticks)
 {
     m_map.Set(projection, width, height);
-    m_proj = projection.ProjectionMatrix();
-    m_shading = TShading(look, m_map.IsPerspective());
     m_planeX.resize(static_cast<size_t>(m_map.Width()));
     for (int i = 0; i < m_map.Width(); ++i) m_planeX[i] = m_map.PlaneX(i);
     m_planeY.resize(static_cast<size_t>(m_map.Height()));
     for (int j = 0; j < m_map.Height(); ++j) m_planeY[j] = m_map.PlaneY(j);
     const size_t pixels = static_cast<size_t>(m_map.Width()) * static_cast<size_t>(m_map.Height());
     m_colors.resize(pixels);
+    m_normals.resize(pixels);
     m_depths.resize(pixels);
     Project(balls, sticks);
-    SortFrontToBack();
     SortIntoBands();
 
     const int bands = static_cast<int>(m_bandStart.size()) - 1;
-    const unsigned threads = ThreadCount();
-    m_scratch.resize(threads);
+    m_scratch.resize(CoreCount());
     std::atomic<int> nextBand{0};
-    auto work = [&](unsigned t) {
-        for (int band = nextBand++; band < bands; band = nextBand++) DrawBand(band, m_scratch[t]);
-    };
-    std::vector<std::thread> helpers;
-    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work, t);
-    work(0);
-    for (std::thread& helper : helpers) helper.join();
+    OnEveryCore([&](unsigned core, unsigned) {
+        for (int band = nextBand++; band < bands; band = nextBand++) DrawBand(band, m_scratch[core]);
+    });
 }

@@ -1,46 +1,48 @@
 #pragma once
 #include "view/SceneGeometry.h"
 #include "view/ScreenMapping.h"
-#include "view/Shading.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-// Draws opaque balls and sticks on the processor into a picture of colours
-// and window depths. A ray through each pixel centre meets the exact spheres
-// and capsules, as the card's impostor shaders do, and each pixel is shaded
-// once, for the nearest thing it meets. With a software renderer this costs
-// a fraction of sending every ball a few pixels wide through its pipeline.
+// Ray casts opaque balls and sticks on the processor into a picture that
+// the card then shades. A ray through each pixel centre meets the exact
+// spheres and capsules, as the card's impostor shaders do. With a software
+// renderer this costs a fraction of sending every ball a few pixels wide
+// through its pipeline.
+//
+// The picture is made in bands of rows, one band at a time on each core.
+// Within a band, balls and sticks come roughly front to back, so that most
+// hidden pixels are passed over with one comparison.
 class TBallStickRaycaster {
 public:
-    // Into a width x height picture of device pixels, rows from the bottom,
-    // on every processor core.
-    void Draw(const TViewProjection& projection, int width, int height, const RFrameLook& look,
-              const std::vector<RSphereInstance>& balls, const std::vector<RStickInstance>& sticks);
+    // Into a width x height picture of device pixels, rows from the bottom.
+    void Draw(const TViewProjection& projection, int width, int height, const std::vector<RSphereInstance>& balls,
+              const std::vector<RStickInstance>& sticks);
 
+    // Per pixel: the colour of what its ray meets first, alpha 0 where it meets nothing;
     const std::vector<RRgba>& Colors() const { return m_colors; }
-    // Window depths, 0 at the near plane; 1 where the ray meets nothing.
+    // the unit normal there, each component mapped to 0..1023, x in the lowest
+    // ten bits (the card's 2-10-10-10 layout);
+    const std::vector<uint32_t>& Normals() const { return m_normals; }
+    // and its depth along the line of sight.
     const std::vector<float>& Depths() const { return m_depths; }
 
 private:
     using RVec = std::array<double, 3>;
-    // In view coordinates: the eye at the origin, looking down -z.
-    struct RStick {
-        RVec from, to;
-        float x0, y0, x1, y1, outline; // on screen, a capsule that holds the stick
-    };
-    // A ball or stick as the rows of pixels it reaches need it, self-contained
-    // for balls: items are visited band by band, far from their order in memory.
+    // A ball or stick in view coordinates (the eye at the origin, looking
+    // down -z) and on screen. Self-contained: the items of a band are far
+    // apart in the lists they come from.
     struct RItem {
-        RVec center; // balls
-        double centerLessRadius; // balls: |center|^2 - radius^2
-        double radius;
-        float nearest;       // depth of its nearest point
-        float x, y, outline; // balls: the circle in pixels that holds it
-        int rows[2];
-        uint32_t stick; // index of the stick, or kBall
+        RVec from; // a ball's centre, a stick's first end
+        RVec to;   // a stick's other end
+        float radius;
+        float nearest;               // depth of its nearest point
+        float x0, y0, x1, y1, outline; // on screen, a circle or capsule that holds it
+        int rows[2];                 // of pixel centres it may cover
         RRgba rgba;
+        bool stick;
     };
     // The ray through a pixel centre: origin + t * direction, t the depth of the point reached.
     struct RPixelRay {
@@ -48,34 +50,35 @@ private:
     };
 
     void Project(const std::vector<RSphereInstance>& balls, const std::vector<RStickInstance>& sticks);
-    // Roughly front to back, so that hidden pixels are passed over at a glance.
-    void SortFrontToBack();
+    // False for items the card leaves out or that reach no pixel centre.
+    bool Project(const RSphereInstance& ball, RItem& item) const;
+    bool Project(const RStickInstance& stick, RItem& item) const;
+    // Sets the rows of pixel centres the outline reaches; false when it reaches none.
+    bool Reach(float xLo, float xHi, float yLo, float yHi, RItem& item) const;
     // Lists, band by band of rows, the items that reach into the band.
     void SortIntoBands();
     // Each band has its own rows of the picture; scratch keeps the depths reached, band-sized.
     void DrawBand(int band, std::vector<float>& scratch);
     template <bool Perspective>
-    void DrawBall(const RItem& item, int firstRow, int lastRow, std::vector<float>& scratch);
-    void DrawStick(const RItem& item, int firstRow, int lastRow, std::vector<float>& scratch);
+    void DrawBall(const RItem& ball, int firstRow, int lastRow, std::vector<float>& scratch);
+    void DrawStick(const RItem& stick, int firstRow, int lastRow, std::vector<float>& scratch);
     RPixelRay Ray(int i, int j) const;
-    // Depth of the nearest point of the capsule of this radius the ray meets, or infinity.
-    static double Hit(const RPixelRay& ray, const RStick& stick, double radius);
-    // The point at depth t along the ray through the pixel centre of view-plane position (px, py).
+    // Depth of the nearest point of the capsule the ray meets, or infinity.
+    static double Hit(const RPixelRay& ray, const RItem& stick);
+    // The point at depth t along the ray through the pixel centre at view-plane position (px, py).
     RVec PointAt(double px, double py, double t) const;
-    // Colours the picture's pixel for the surface point p whose normal points away from axis.
-    void Paint(size_t at, const RVec& p, const RVec& axis, const RItem& item, double perRadius);
+    // Sets the picture's pixel to a surface point at depth t with unit normal n.
+    void Paint(size_t at, double t, const double n[3], const RRgba& rgba);
 
     TScreenMapping m_map;
-    std::array<float, 16> m_proj{};
-    TShading m_shading{RFrameLook{}, false};
     std::vector<double> m_planeX, m_planeY; // of pixel centres
-    std::vector<RStick> m_sticks;
-    std::vector<RItem> m_items, m_sorted;
+    std::vector<RItem> m_items;
     // Band by band, copies of the items that reach into it.
     std::vector<uint32_t> m_bandStart;
     std::vector<RItem> m_bandItems;
     std::vector<std::vector<float>> m_scratch;
 
     std::vector<RRgba> m_colors;
+    std::vector<uint32_t> m_normals;
     std::vector<float> m_depths;
 };

@@ -1,5 +1,4 @@
 #include "view/ImpostorShaders.h"
-#include "view/Shading.h"
 
 #include <initializer_list>
 
@@ -93,15 +92,15 @@ const char* const kFragmentCommon = R"GLSL(
     void Shade(vec3 p, vec3 n, vec4 color) {
         vec3 rgb = color.rgb;
 #ifdef LIT
-        const vec3 light = LIGHT;
-        rgb *= AMBIENT + DIFFUSE * max(dot(n, light), 0.0);
+        const vec3 light = vec3(0.324443, 0.486664, 0.811107); // unit, from the upper right front
+        rgb *= 0.3 + 0.7 * max(dot(n, light), 0.0);
 #ifdef SPECULAR
 #ifdef PERSPECTIVE
         vec3 toEye = normalize(-p);
 #else
         vec3 toEye = vec3(0.0, 0.0, 1.0);
 #endif
-        rgb += vec3(SPECULAR_STRENGTH * pow(max(dot(n, normalize(light + toEye)), 0.0), SHININESS));
+        rgb += vec3(0.5 * pow(max(dot(n, normalize(light + toEye)), 0.0), 40.0));
 #endif
 #endif
         fragColor = vec4(Fogged(rgb, -p.z), color.a);
@@ -263,7 +262,9 @@ const char* const kLineFragment = R"GLSL(
     void main() { fragColor = vec4(Fogged(vColor.rgb, vDepth), vColor.a); }
 )GLSL";
 
-// A picture drawn elsewhere, with its depths, laid over the whole window by one triangle.
+// A picture of balls and sticks ray cast elsewhere, laid over the whole
+// window by one triangle: base colours (alpha 0 where nothing was met),
+// normals packed into 0..1, and depths along the line of sight.
 const char* const kPictureVertex = R"GLSL(
     void main() {
         gl_Position = vec4(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0, 0.0, 1.0);
@@ -272,15 +273,21 @@ const char* const kPictureVertex = R"GLSL(
 
 const char* const kPictureFragment = R"GLSL(
     uniform sampler2D uColors;
+    uniform sampler2D uNormals;
     uniform sampler2D uDepths;
-    out vec4 fragColor;
 
     void main() {
         ivec2 pixel = ivec2(gl_FragCoord.xy);
+        vec4 color = texelFetch(uColors, pixel, 0);
+        if (color.a == 0.0) discard;
         float depth = texelFetch(uDepths, pixel, 0).r;
-        if (depth >= 1.0) discard;
-        fragColor = texelFetch(uColors, pixel, 0);
-        gl_FragDepth = depth;
+        vec2 plane = (gl_FragCoord.xy / uViewportSize * 2.0 - 1.0) / vec2(uProj[0][0], uProj[1][1]);
+#ifdef PERSPECTIVE
+        vec3 p = vec3(plane * depth, -depth);
+#else
+        vec3 p = vec3(plane, -depth);
+#endif
+        Shade(p, normalize(texelFetch(uNormals, pixel, 0).xyz * 2.0 - 1.0), color);
     }
 )GLSL";
 
@@ -294,7 +301,6 @@ std::string Source(const RShaderOptions& options, std::initializer_list<const ch
                                                     {options.fog, "FOG"}};
     for (const auto& [on, name] : defines)
         if (on) source += std::string("#define ") + name + "\n";
-    source += TShading::GlslConstants();
     for (const char* part : parts) source += part;
     return source;
 }
@@ -309,5 +315,8 @@ std::string StickFragment(const RShaderOptions& o) { return Source(o, {kCommon, 
 std::string LineVertex(const RShaderOptions& o) { return Source(o, {kCommon, kLineVertex}); }
 std::string LineFragment(const RShaderOptions& o) { return Source(o, {kCommon, kLineFragment}); }
 std::string PictureVertex() { return Source({}, {kPictureVertex}); }
-std::string PictureFragment() { return Source({}, {kPictureFragment}); }
+std::string PictureFragment(const RShaderOptions& o)
+{
+    return Source(o, {kCommon, kFragmentCommon, kPictureFragment});
+}
 } // namespace ImpostorShaders

@@ -27,7 +27,7 @@ std::string StickVertex(const RShaderOptions& options);
 std::string StickFragment(const RShaderOptions& options);
 std::string LineVertex(const RShaderOptions& options);
 std::string LineFragment(const RShaderOptions& options);
-// Lays a picture of colours and window depths over the window; depth 1 leaves a pixel alone.
+// Shades a picture of balls and sticks ray cast on the processor over the whole window.
 std::string PictureVertex();
-std::string PictureFragment();
+std::string PictureFragment(const RShaderOptions& options);
 } // namespace ImpostorShaders

@@ -63,7 +63,7 @@ bool TSceneRenderer::Initialize()
     }
     CreateBatch(m_marks, KIND_BALL);
     glGenVertexArrays(1, &m_emptyVao);
-    glGenTextures(2, m_pictureTextures);
+    glGenTextures(3, m_pictureTextures);
     for (GLuint texture : m_pictureTextures) {
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
@@ -78,10 +78,11 @@ bool TSceneRenderer::Initialize()
 QOpenGLShaderProgram* TSceneRenderer::Program(EKind kind, const RShaderOptions& wanted)
 {
     RShaderOptions options = wanted;
-    if (kind == KIND_LINE || kind == KIND_PICTURE) { // lines only care about fog, the picture about nothing
+    if (kind == KIND_LINE) { // lines only care about fog
         options = {};
-        options.fog = kind == KIND_LINE && wanted.fog;
+        options.fog = wanted.fog;
     }
+    if (kind == KIND_PICTURE) options.sprites = false;
     std::unique_ptr<QOpenGLShaderProgram>& program = m_programs[kind * 32u + options.Key()];
     if (program) return program.get();
     using namespace ImpostorShaders;
@@ -92,7 +93,7 @@ QOpenGLShaderProgram* TSceneRenderer::Program(EKind kind, const RShaderOptions& 
     const std::string fragment = kind == KIND_BALL    ? BallFragment(options)
                                  : kind == KIND_STICK ? StickFragment(options)
                                  : kind == KIND_LINE  ? LineFragment(options)
-                                                      : PictureFragment();
+                                                      : PictureFragment(options);
     auto built = std::make_unique<QOpenGLShaderProgram>();
     if (!built->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex.c_str()) ||
         !built->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment.c_str()) || !built->link())
@@ -115,8 +116,8 @@ void TSceneRenderer::Release()
             release(*batch);
     release(m_marks);
     glDeleteVertexArrays(1, &m_emptyVao);
-    glDeleteTextures(2, m_pictureTextures);
-    m_emptyVao = m_pictureTextures[0] = m_pictureTextures[1] = 0;
+    glDeleteTextures(3, m_pictureTextures);
+    m_emptyVao = m_pictureTextures[0] = m_pictureTextures[1] = m_pictureTextures[2] = 0;
     m_pictureWidth = m_pictureHeight = 0;
     m_sent = {};
     glDeleteBuffers(1, &m_cornerVbo);
@@ -217,8 +218,7 @@ bool TSceneRenderer::NeedsSending(ESlot slot, const RFrame& frame)
                          frame.projection.ProjectionMatrix(),
                          frame.width,
                          frame.height,
-                         SticksShow(m_slots[slot].sticks, frame),
-                         m_onProcessor ? frame.look : RFrameLook{}};
+                         SticksShow(m_slots[slot].sticks, frame)};
     if (view == m_sent) return false;
     m_sent = view;
     return true;
@@ -238,8 +238,7 @@ void TSceneRenderer::SendPicture(ESlot slot, const RSceneGeometry& scene, const 
 {
     if (!NeedsSending(slot, frame)) return;
     static const std::vector<RStickInstance> none;
-    m_raycaster.Draw(frame.projection, frame.width, frame.height, frame.look, scene.spheres,
-                     m_sent.sticks ? scene.sticks : none);
+    m_raycaster.Draw(frame.projection, frame.width, frame.height, scene.spheres, m_sent.sticks ? scene.sticks : none);
     const bool resized = frame.width != m_pictureWidth || frame.height != m_pictureHeight;
     m_pictureWidth = frame.width;
     m_pictureHeight = frame.height;
@@ -250,24 +249,25 @@ void TSceneRenderer::SendPicture(ESlot slot, const RSceneGeometry& scene, const 
         else glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, frame.width, frame.height, layout, type, pixels);
     };
     send(m_pictureTextures[0], GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, m_raycaster.Colors().data());
-    send(m_pictureTextures[1], GL_R32F, GL_RED, GL_FLOAT, m_raycaster.Depths().data());
+    send(m_pictureTextures[1], GL_RGB10_A2, GL_RGBA, GL_UNSIGNED_INT_2_10_10_10_REV, m_raycaster.Normals().data());
+    send(m_pictureTextures[2], GL_R32F, GL_RED, GL_FLOAT, m_raycaster.Depths().data());
     glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-void TSceneRenderer::DrawPicture()
+void TSceneRenderer::DrawPicture(const RFrame& frame)
 {
-    QOpenGLShaderProgram* program = Program(KIND_PICTURE, {});
+    QOpenGLShaderProgram* program = Program(KIND_PICTURE, frame.options);
     if (!program || m_pictureWidth == 0) return;
-    program->bind();
-    program->setUniformValue("uColors", 0);
-    program->setUniformValue("uDepths", 1);
-    for (int unit : {1, 0}) {
+    SetUniforms(*program, frame);
+    const char* const samplers[] = {"uColors", "uNormals", "uDepths"};
+    for (int unit = 2; unit >= 0; --unit) {
+        program->setUniformValue(samplers[unit], unit);
         glActiveTexture(GL_TEXTURE0 + unit);
         glBindTexture(GL_TEXTURE_2D, m_pictureTextures[unit]);
     }
     glBindVertexArray(m_emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
-    for (int unit : {1, 0}) {
+    for (int unit = 2; unit >= 0; --unit) {
         glActiveTexture(GL_TEXTURE0 + unit);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
@@ -356,7 +356,7 @@ void TSceneRenderer::Draw(ESlot slot, const RSceneGeometry& scene, const TViewPr
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    if (m_onProcessor) DrawPicture();
+    if (m_onProcessor) DrawPicture(frame);
     else {
         DrawImpostors(KIND_BALL, batches.balls, frame);
         DrawSticks(batches.sticks, frame);

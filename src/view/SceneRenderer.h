@@ -1,9 +1,9 @@
 #pragma once
+#include "model/RGB.h"
 #include "view/BallStickRaycaster.h"
 #include "view/ImpostorShaders.h"
 #include "view/OcclusionCulling.h"
 #include "view/SceneGeometry.h"
-#include "view/Shading.h"
 #include "view/ViewProjection.h"
 
 #include <QOpenGLFunctions_3_3_Core>
@@ -13,6 +13,15 @@
 #include <map>
 #include <memory>
 #include <vector>
+
+// Per-frame settings of the drawing; everything else was uploaded before.
+struct RFrameLook {
+    bool lit = true;
+    bool specular = false;
+    bool fog = false;
+    RRGB fogColor;
+    float fogNear = 0.0f, fogFar = 1.0f, fogAmount = 0.0f;
+};
 
 // Draws uploaded scenes with OpenGL 3.3 core: ball and stick impostors,
 // lines for wires and cell edges. The widget's context must be current for
@@ -74,7 +83,7 @@ private:
     void SendVisible(ESlot slot, const RSceneGeometry& scene, const RFrame& frame);
     // The same ray cast into a picture, which is sent instead.
     void SendPicture(ESlot slot, const RSceneGeometry& scene, const RFrame& frame);
-    void DrawPicture();
+    void DrawPicture(const RFrame& frame);
     // What a frame needs of the slot's opaque balls and sticks; false when it was sent already.
     bool NeedsSending(ESlot slot, const RFrame& frame);
     void SetUniforms(QOpenGLShaderProgram& program, const RFrame& frame);
@@ -94,7 +103,7 @@ private:
 
     TOcclusionCulling m_culling;
     TBallStickRaycaster m_raycaster;
-    GLuint m_pictureTextures[2] = {0, 0}; // colours, depths
+    GLuint m_pictureTextures[3] = {0, 0, 0}; // colours, normals, depths
     GLuint m_emptyVao = 0;
     int m_pictureWidth = 0, m_pictureHeight = 0;
     struct RSentView {
@@ -102,7 +111,6 @@ private:
         std::array<float, 16> view{}, proj{};
         int width = 0, height = 0;
         bool sticks = false;
-        RFrameLook look; // the picture's colours depend on it
         bool operator==(const RSentView&) const = default;
     } m_sent;
 };

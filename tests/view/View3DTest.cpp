@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -239,6 +240,65 @@ private slots:
                                          .arg(x).arg(y).arg(image.pixelColor(x, y).name()).arg(nearest)));
             }
         QVERIFY(compared > image.width() * image.height() * 9 / 10);
+    }
+
+    // Software renderers leave opaque balls and sticks to the processor, which
+    // shades the same picture as the card's impostors: lit, with highlights
+    // and fog, with the parallel sticks of double bonds.
+    void theProcessorDrawsWhatTheCardDraws_data()
+    {
+        QTest::addColumn<bool>("perspective");
+        QTest::newRow("orthographic") << false;
+        QTest::newRow("perspective") << true;
+    }
+
+    void theProcessorDrawsWhatTheCardDraws()
+    {
+        QFETCH(bool, perspective);
+        TMainModel cloud;
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<double> u(-6.0, 6.0), angle(0.0, 6.283185307179586);
+        const TMainModel molecule = FlatMolecule();
+        for (int copy = 0; copy < 60; ++copy) {
+            const RVector3 at{u(rng), u(rng), u(rng)}, axis = RVector3{u(rng), u(rng), u(rng)}.GetNormalized();
+            const double turn = angle(rng);
+            const int first = cloud.GetAtomCount();
+            for (int i = 0; i < molecule.GetAtomCount(); ++i) {
+                RVector3 p = molecule.m_Atoms[i].m_position;
+                p.Rotate(axis, turn);
+                cloud.m_Atoms.Add(RAtom::Create(molecule.m_Atoms[i].GetNumber(), p + at));
+            }
+            for (int b = 0; b < molecule.GetBondCount(); ++b) {
+                const RBond& bond = molecule.m_Bonds[b];
+                cloud.m_Bonds.Add(RBond::Create(first + bond.m_iAtom1, first + bond.m_iAtom2, bond.m_type));
+            }
+        }
+        auto draw = [&](const char* onCard) {
+            const QByteArray before = qgetenv("ZELVANE_DRAW_ON_CARD");
+            qputenv("ZELVANE_DRAW_ON_CARD", onCard);
+            RViewFixture f(false);
+            if (before.isNull()) qunsetenv("ZELVANE_DRAW_ON_CARD");
+            else qputenv("ZELVANE_DRAW_ON_CARD", before);
+            f.view->ViewParam().m_bPerspect = perspective;
+            f.view->ViewParam().m_bSpecular = true;
+            f.model = cloud;
+            f.view->SetModel(&f.model);
+            f.view->FitToWindow();
+            return f.Grab();
+        };
+        const QImage processor = draw("0"), card = draw("1");
+        QVERIFY(processor.save(ShotPath(QString("view-lit-cloud-") + QTest::currentDataTag())));
+        QCOMPARE(processor.size(), card.size());
+        // Rays that graze an edge may go either way.
+        int differing = 0;
+        for (int y = 0; y < card.height(); ++y)
+            for (int x = 0; x < card.width(); ++x) {
+                const QColor a = processor.pixelColor(x, y), b = card.pixelColor(x, y);
+                const int worst = std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                                            std::abs(a.blue() - b.blue())});
+                differing += worst > 3;
+            }
+        QVERIFY2(differing < card.width() * card.height() / 1000, qPrintable(QString::number(differing)));
     }
 
     void picksTheAtomUnderAClick()

@@ -36,8 +36,6 @@ public:
 
     // False when the context offers no 3.3 core functions or a shader fails.
     bool Initialize();
-    // Whether opaque balls and sticks are ray cast on the processor.
-    bool DrawsOnProcessor() const { return m_onProcessor; }
     void Release();
 
     void Upload(ESlot slot, const RSceneGeometry& scene);

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -34,13 +35,19 @@ float LowerBound(double depth) { return std::nextafter(static_cast<float>(depth)
 
 unsigned CoreCount() { return std::clamp(std::thread::hardware_concurrency(), 1u, 8u); }
 
-// Runs work(core, cores) once on each core, this thread being core 0.
+// Runs work(core, cores) once for each core, this thread being core 0. When
+// the system refuses a thread, this one does that core's share as well.
 template <class Work>
 void OnEveryCore(Work&& work)
 {
     const unsigned cores = CoreCount();
     std::vector<std::thread> helpers;
-    for (unsigned core = 1; core < cores; ++core) helpers.emplace_back([&work, core, cores] { work(core, cores); });
+    unsigned core = 1;
+    try {
+        for (; core < cores; ++core) helpers.emplace_back([&work, core, cores] { work(core, cores); });
+    } catch (const std::system_error&) {
+    }
+    for (unsigned share = core; share < cores; ++share) work(share, cores);
     work(0, cores);
     for (std::thread& helper : helpers) helper.join();
 }

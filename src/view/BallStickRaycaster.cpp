@@ -102,7 +102,7 @@ bool TBallStickRaycaster::Project(const RSphereInstance& ball, RItem& item) cons
 {
     const TScreenMapping::RViewPoint c = m_map.ToView(ball.center);
     item = {{c.x, c.y, -c.depth}, {}, ball.radius, LowerBound(c.depth - ball.radius), 0, 0, 0, 0, 0, {0, 0},
-            ball.rgba, false};
+            ball.rgba, KIND_BALL};
     // The card leaves out balls that reach the eye.
     if (!m_map.Outline(c, ball.radius, item.x0, item.y0, item.outline)) return false;
     return Reach(item.x0 - item.outline, item.x0 + item.outline, item.y0 - item.outline, item.y0 + item.outline, item);
@@ -129,7 +129,7 @@ bool TBallStickRaycaster::Project(const RStickInstance& stick, RItem& item) cons
         }
     }
     item = {{a.x, a.y, -a.depth}, {b.x, b.y, -b.depth}, stick.radius,
-            LowerBound(std::min(a.depth, b.depth) - stick.radius), 0, 0, 0, 0, 0, {0, 0}, stick.rgba, true};
+            LowerBound(std::min(a.depth, b.depth) - stick.radius), 0, 0, 0, 0, 0, {0, 0}, stick.rgba, KIND_STICK};
     float ra, rb;
     if (!m_map.Outline(a, stick.radius, item.x0, item.y0, ra) || !m_map.Outline(b, stick.radius, item.x1, item.y1, rb))
         return false;
@@ -138,13 +138,46 @@ bool TBallStickRaycaster::Project(const RStickInstance& stick, RItem& item) cons
                  std::min(item.y0, item.y1) - item.outline, std::max(item.y0, item.y1) + item.outline, item);
 }
 
-void TBallStickRaycaster::Project(const std::vector<RSphereInstance>& balls, const std::vector<RStickInstance>& sticks)
+bool TBallStickRaycaster::Project(const RLineVertex& from, const RLineVertex& to, RItem& item) const
 {
-    m_items.resize(balls.size() + sticks.size());
+    TScreenMapping::RViewPoint a = m_map.ToView(from.position), b = m_map.ToView(to.position);
+    // The card keeps what lies between the near and the far plane.
+    double s0 = 0.0, s1 = 1.0;
+    const double step = b.depth - a.depth;
+    for (const auto& [limit, below] : {std::pair{m_map.Near(), true}, std::pair{m_map.Far(), false}}) {
+        if (step == 0.0) {
+            if (below ? a.depth < limit : a.depth > limit) return false;
+            continue;
+        }
+        const double s = (limit - a.depth) / step;
+        if ((step > 0.0) == below) s0 = std::max(s0, s);
+        else s1 = std::min(s1, s);
+    }
+    if (s0 > s1) return false;
+    auto at = [&](double s) -> TScreenMapping::RViewPoint {
+        return {a.x + s * (b.x - a.x), a.y + s * (b.y - a.y), a.depth + s * step};
+    };
+    const TScreenMapping::RViewPoint p = at(s0), q = at(s1);
+    item = {{p.x, p.y, -p.depth}, {q.x, q.y, -q.depth}, 0.0f, LowerBound(std::min(p.depth, q.depth)), 0, 0, 0, 0, 0,
+            {0, 0}, from.rgba, KIND_LINE};
+    m_map.ToPixel(p, item.x0, item.y0);
+    m_map.ToPixel(q, item.x1, item.y1);
+    // A line colours the pixel each of its points lies in.
+    return Reach(std::min(item.x0, item.x1) - 0.5f, std::max(item.x0, item.x1) + 0.5f,
+                 std::min(item.y0, item.y1) - 0.5f, std::max(item.y0, item.y1) + 0.5f, item);
+}
+
+void TBallStickRaycaster::Project(const std::vector<RSphereInstance>& balls, const std::vector<RStickInstance>& sticks,
+                                  const std::vector<RLineVertex>& lines)
+{
+    const size_t firstStick = balls.size(), firstLine = firstStick + sticks.size();
+    m_items.resize(firstLine + lines.size() / 2);
     OnEveryCore([&](unsigned core, unsigned cores) {
         for (size_t k = core; k < m_items.size(); k += cores) {
             RItem& item = m_items[k];
-            const bool shown = k < balls.size() ? Project(balls[k], item) : Project(sticks[k - balls.size()], item);
+            const bool shown = k < firstStick  ? Project(balls[k], item)
+                               : k < firstLine ? Project(sticks[k - firstStick], item)
+                                               : Project(lines[2 * (k - firstLine)], lines[2 * (k - firstLine) + 1], item);
             if (!shown) item.rows[0] = item.rows[1] + 1; // reaches no rows
         }
     });
@@ -251,6 +284,52 @@ void TBallStickRaycaster::DrawStick(const RItem& stick, int firstRow, int lastRo
     }
 }
 
+void TBallStickRaycaster::DrawLine(const RItem& line, int firstRow, int lastRow, std::vector<float>& scratch)
+{
+    const int width = m_map.Width(), bandFirst = firstRow / kBandRows * kBandRows;
+    const double from = -line.from[2], to = -line.to[2];
+    // Depth at a fraction of the way on screen: in perspective its inverse goes evenly.
+    auto depthAt = [&](double s) {
+        return m_map.IsPerspective() ? 1.0 / ((1.0 - s) / from + s / to) : from + s * (to - from);
+    };
+    // The card's rule: a line colours the pixels whose diamond |x| + |y| < 1/2
+    // round the centre it leaves. It crosses one per column (or row, whichever
+    // it crosses more of); the pixel holding its last point stays uncoloured.
+    const bool alongX = std::fabs(line.x1 - line.x0) >= std::fabs(line.y1 - line.y0);
+    const double u0 = alongX ? line.x0 : line.y0, u1 = alongX ? line.x1 : line.y1;
+    const double v0 = alongX ? line.y0 : line.x0, v1 = alongX ? line.y1 : line.x1;
+    if (u0 == u1) return;
+    auto inside = [](double u, double v, int a, int b) { return std::fabs(u - a - 0.5) + std::fabs(v - b - 0.5) < 0.5; };
+    const int across = alongX ? width : m_map.Height(), other = alongX ? m_map.Height() : width;
+    int first = std::max(static_cast<int>(std::floor(std::max(std::min(u0, u1), -1.0))), 0);
+    int last = std::min(static_cast<int>(std::floor(std::min(std::max(u0, u1), double(across)))), across - 1);
+    if (!alongX) { // the band's rows only
+        first = std::max(first, firstRow);
+        last = std::min(last, lastRow);
+    }
+    for (int a = first; a <= last; ++a) {
+        const double s = (a + 0.5 - u0) / (u1 - u0);
+        const int b = static_cast<int>(std::floor(v0 + s * (v1 - v0)));
+        if (b < 0 || b >= other || inside(u1, v1, a, b)) continue;
+        if ((s < 0.0 || s > 1.0) && !inside(u0, v0, a, b)) continue;
+        const int i = alongX ? a : b, j = alongX ? b : a;
+        if (j < firstRow || j > lastRow) continue;
+        float& depth = scratch[static_cast<size_t>(j - bandFirst) * static_cast<size_t>(width) + static_cast<size_t>(i)];
+        if (line.nearest >= depth) continue;
+        const double t = depthAt(std::clamp(s, 0.0, 1.0));
+        if (t >= depth) continue;
+        depth = static_cast<float>(t);
+        PaintLine(static_cast<size_t>(j) * static_cast<size_t>(width) + static_cast<size_t>(i), t, line.rgba);
+    }
+}
+
+void TBallStickRaycaster::PaintLine(size_t at, double t, const RRgba& rgba)
+{
+    m_depths[at] = static_cast<float>(t);
+    m_colors[at] = rgba;
+    m_normals[at] = 3u << 30;
+}
+
 void TBallStickRaycaster::Paint(size_t at, double t, const double n[3], const RRgba& rgba)
 {
     m_depths[at] = static_cast<float>(t);
@@ -272,14 +351,16 @@ void TBallStickRaycaster::DrawBand(int band, std::vector<float>& scratch)
     for (uint32_t k = m_bandStart[band]; k < m_bandStart[band + 1]; ++k) {
         const RItem& item = m_bandItems[k];
         const int j0 = std::max(item.rows[0], first), j1 = std::min(item.rows[1], last);
-        if (item.stick) DrawStick(item, j0, j1, scratch);
+        if (item.kind == KIND_LINE) DrawLine(item, j0, j1, scratch);
+        else if (item.kind == KIND_STICK) DrawStick(item, j0, j1, scratch);
         else if (perspective) DrawBall<true>(item, j0, j1, scratch);
         else DrawBall<false>(item, j0, j1, scratch);
     }
 }
 
 void TBallStickRaycaster::Draw(const TViewProjection& projection, int width, int height,
-                               const std::vector<RSphereInstance>& balls, const std::vector<RStickInstance>& sticks)
+                               const std::vector<RSphereInstance>& balls, const std::vector<RStickInstance>& sticks,
+                               const std::vector<RLineVertex>& lines)
 {
     m_map.Set(projection, width, height);
     m_planeX.resize(static_cast<size_t>(m_map.Width()));
@@ -290,7 +371,7 @@ void TBallStickRaycaster::Draw(const TViewProjection& projection, int width, int
     m_colors.resize(pixels);
     m_normals.resize(pixels);
     m_depths.resize(pixels);
-    Project(balls, sticks);
+    Project(balls, sticks, lines);
     SortIntoBands();
 
     const int bands = static_cast<int>(m_bandStart.size()) - 1;

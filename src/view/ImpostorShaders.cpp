@@ -79,6 +79,11 @@ const char* const kFragmentCommon = R"GLSL(
 #endif
     }
 
+    // Only z and w of the projection depend on the point here.
+    float WindowDepth(float z) {
+        return (uProj[2][2] * z + uProj[3][2]) / (uProj[2][3] * z + uProj[3][3]) * 0.5 + 0.5;
+    }
+
     // Entry distance into a ball, or -1.
     float BallHit(vec3 ro, vec3 rd, vec3 c, float r) {
         vec3 oc = ro - c;
@@ -104,8 +109,7 @@ const char* const kFragmentCommon = R"GLSL(
 #endif
 #endif
         fragColor = vec4(Fogged(rgb, -p.z), color.a);
-        // Only z and w of the projection depend on p here.
-        gl_FragDepth = (uProj[2][2] * p.z + uProj[3][2]) / (uProj[2][3] * p.z + uProj[3][3]) * 0.5 + 0.5;
+        gl_FragDepth = WindowDepth(p.z);
     }
 )GLSL";
 
@@ -262,9 +266,9 @@ const char* const kLineFragment = R"GLSL(
     void main() { fragColor = vec4(Fogged(vColor.rgb, vDepth), vColor.a); }
 )GLSL";
 
-// A picture of balls and sticks ray cast elsewhere, laid over the whole
+// A picture of balls, sticks and lines drawn elsewhere, laid over the whole
 // window by one triangle: base colours (alpha 0 where nothing was met),
-// normals packed into 0..1, and depths along the line of sight.
+// normals packed into 0..1 (alpha 1 for lines), and depths along the line of sight.
 const char* const kPictureVertex = R"GLSL(
     void main() {
         gl_Position = vec4(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0, 0.0, 1.0);
@@ -287,7 +291,13 @@ const char* const kPictureFragment = R"GLSL(
 #else
         vec3 p = vec3(plane, -depth);
 #endif
-        Shade(p, normalize(texelFetch(uNormals, pixel, 0).xyz * 2.0 - 1.0), color);
+        vec4 normal = texelFetch(uNormals, pixel, 0);
+        if (normal.a > 0.5) { // a line, unlit as the line shader draws it
+            fragColor = vec4(Fogged(color.rgb, depth), color.a);
+            gl_FragDepth = WindowDepth(p.z);
+        } else {
+            Shade(p, normalize(normal.xyz * 2.0 - 1.0), color);
+        }
     }
 )GLSL";
 

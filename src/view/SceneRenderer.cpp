@@ -238,7 +238,8 @@ void TSceneRenderer::SendPicture(ESlot slot, const RSceneGeometry& scene, const 
 {
     if (!NeedsSending(slot, frame)) return;
     static const std::vector<RStickInstance> none;
-    m_raycaster.Draw(frame.projection, frame.width, frame.height, scene.spheres, m_sent.sticks ? scene.sticks : none);
+    m_raycaster.Draw(frame.projection, frame.width, frame.height, scene.spheres, m_sent.sticks ? scene.sticks : none,
+                     scene.lines);
     const bool resized = frame.width != m_pictureWidth || frame.height != m_pictureHeight;
     m_pictureWidth = frame.width;
     m_pictureHeight = frame.height;
@@ -360,8 +361,8 @@ void TSceneRenderer::Draw(ESlot slot, const RSceneGeometry& scene, const TViewPr
     else {
         DrawImpostors(KIND_BALL, batches.balls, frame);
         DrawSticks(batches.sticks, frame);
+        DrawLines(batches.lines, frame);
     }
-    DrawLines(batches.lines, frame);
 
     // Translucent things last, over everything opaque, without hiding each other.
     glEnable(GL_BLEND);

@@ -27,9 +27,10 @@ struct RFrameLook {
 // lines for wires and cell edges. The widget's context must be current for
 // every call.
 //
-// With a software renderer, the opaque balls and sticks are ray cast on the
-// processor instead and laid over the window as one picture with its depths;
-// ZELVANE_DRAW_ON_CARD=1 in the environment keeps them on the card.
+// With a software renderer, the opaque balls, sticks and lines are drawn on
+// the processor instead into one picture with its normals and depths, which
+// the card shades; ZELVANE_DRAW_ON_CARD=1 in the environment keeps them on
+// the card.
 class TSceneRenderer : protected QOpenGLFunctions_3_3_Core {
 public:
     enum ESlot { SLOT_REGULAR = 0, SLOT_FAST = 1 };
@@ -79,7 +80,7 @@ private:
     static void SetSizes(RBatch& batch, const std::vector<T>& items);
     // Sends what may show of the slot's opaque balls and sticks, unless it was sent for this very view.
     void SendVisible(ESlot slot, const RSceneGeometry& scene, const RFrame& frame);
-    // The same ray cast into a picture, which is sent instead.
+    // The same, with the lines, drawn into a picture, which is sent instead.
     void SendPicture(ESlot slot, const RSceneGeometry& scene, const RFrame& frame);
     void DrawPicture(const RFrame& frame);
     // What a frame needs of the slot's opaque balls and sticks; false when it was sent already.

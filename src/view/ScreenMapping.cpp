@@ -37,6 +37,13 @@ TScreenMapping::RViewPoint TScreenMapping::ToView(const std::array<float, 3>& p)
             -(m_view[2] * x + m_view[6] * y + m_view[10] * z + m_view[14])};
 }
 
+void TScreenMapping::ToPixel(const RViewPoint& p, float& x, float& y) const
+{
+    const double perPlaneUnit = m_perspective ? 1.0 / p.depth : 1.0;
+    x = static_cast<float>(p.x * perPlaneUnit * m_scaleX + m_originX);
+    y = static_cast<float>(p.y * perPlaneUnit * m_scaleY + m_originY);
+}
+
 bool TScreenMapping::Outline(const RViewPoint& c, double r, float& x, float& y, float& outline) const
 {
     // As the vertex stage places it, in view-plane units.

@@ -21,6 +21,8 @@ public:
     // The circle in pixels that holds what the card draws of a ball; false
     // when it draws nothing of it (the ball reaches the eye in perspective).
     bool Outline(const RViewPoint& center, double radius, float& x, float& y, float& outline) const;
+    // Where a point lies in pixels; depth must be positive in perspective.
+    void ToPixel(const RViewPoint& p, float& x, float& y) const;
     // View-plane coordinates (x/depth, y/depth in perspective) of a pixel's centre.
     double PlaneX(int i) const { return (i + 0.5 - m_originX) / m_scaleX; }
     double PlaneY(int j) const { return (j + 0.5 - m_originY) / m_scaleY; }

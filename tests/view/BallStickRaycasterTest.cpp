@@ -81,7 +81,7 @@ TEST(BallStickRaycasterTest, EachPixelShowsWhatItsRayMeetsFirst)
         SCOPED_TRACE(perspective ? "perspective" : "orthographic");
         const TViewProjection projection = Looking(perspective, 1.3);
         TBallStickRaycaster raycaster;
-        raycaster.Draw(projection, kWidth, kHeight, balls, sticks);
+        raycaster.Draw(projection, kWidth, kHeight, balls, sticks, {});
         const double grazing = 0.01 * projection.AngstromPerPixel(), tie = 1e-4;
         int compared = 0, met = 0;
         for (int j = 0; j < kHeight; ++j)
@@ -143,6 +143,53 @@ TEST(BallStickRaycasterTest, LeavesOutWhatTheCardLeavesOut)
 {
     const std::vector<RSphereInstance> balls = {{{0, 0, 37}, 3.0f, ColorOf(1)}, {{40, 0, 0}, 1.0f, ColorOf(2)}};
     TBallStickRaycaster raycaster;
-    raycaster.Draw(Looking(true), kWidth, kHeight, balls, {});
+    raycaster.Draw(Looking(true), kWidth, kHeight, balls, {}, {});
     for (const RRgba& color : raycaster.Colors()) ASSERT_EQ(color[3], 0);
+}
+
+// A line colours one pixel in each column (or row) it crosses, at its depth,
+// unless something nearer is there; the card cuts it at the near plane.
+TEST(BallStickRaycasterTest, LinesColourOnePixelAlongThemAndGoBehindBalls)
+{
+    const RRgba red{255, 0, 0, 255}, green{0, 255, 0, 255};
+    // Across the window at y = 0.3, at one depth; a ball in front of its middle.
+    const std::vector<RLineVertex> lines = {{{-20, 0.3f, 0}, red}, {{20, 0.3f, 0}, red},
+                                            // From behind the eye to in front of it, along the line of sight.
+                                            {{3, 3, 40}, green}, {{3, 3, -5}, green}};
+    const std::vector<RSphereInstance> balls = {{{0, 0, 5}, 1.0f, ColorOf(7)}};
+    for (const bool perspective : {false, true}) {
+        SCOPED_TRACE(perspective ? "perspective" : "orthographic");
+        const TViewProjection projection = Looking(perspective);
+        TBallStickRaycaster raycaster;
+        raycaster.Draw(projection, kWidth, kHeight, balls, {}, lines);
+        const int row = kHeight - 1 - static_cast<int>(std::floor(projection.WorldToPixel({0, 0.3, 0}).y));
+        int redPixels = 0, ballPixels = 0;
+        for (int i = 0; i < kWidth; ++i) {
+            const size_t at = static_cast<size_t>(row) * kWidth + static_cast<size_t>(i);
+            const RRgba shown = raycaster.Colors()[at];
+            if (shown == ColorOf(7)) {
+                ++ballPixels;
+                continue;
+            }
+            ASSERT_EQ(shown, red) << "column " << i;
+            ++redPixels;
+            EXPECT_NEAR(raycaster.Depths()[at], -projection.WorldToView({0, 0.3, 0}).z, 1e-4);
+            EXPECT_EQ(raycaster.Normals()[at] >> 30, 3u);
+            // Nothing else in the column.
+            for (int j : {row - 1, row + 1}) {
+                EXPECT_EQ(raycaster.Colors()[static_cast<size_t>(j) * kWidth + i][3], 0);
+            }
+        }
+        EXPECT_GT(ballPixels, 0);
+        EXPECT_EQ(redPixels + ballPixels, kWidth);
+        // The green line shows only where it lies in front of the eye.
+        int greenPixels = 0;
+        for (size_t at = 0; at < raycaster.Colors().size(); ++at) {
+            if (raycaster.Colors()[at] != green) continue;
+            ++greenPixels;
+            EXPECT_GE(raycaster.Depths()[at], projection.Near() * (1 - 1e-6));
+        }
+        // Seen end on without perspective, it has no length on screen.
+        EXPECT_EQ(greenPixels > 0, perspective);
+    }
 }

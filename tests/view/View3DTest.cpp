@@ -242,18 +242,22 @@ private slots:
         QVERIFY(compared > image.width() * image.height() * 9 / 10);
     }
 
-    // Software renderers leave opaque balls and sticks to the processor, which
-    // shades the same picture as the card's impostors: lit, with highlights
-    // and fog, with the parallel sticks of double bonds.
+    // Software renderers leave opaque balls, sticks and lines to the
+    // processor, which makes the same picture as the card: lit, with
+    // highlights and fog, with the parallel sticks of double bonds.
     void theProcessorDrawsWhatTheCardDraws_data()
     {
+        QTest::addColumn<int>("method");
         QTest::addColumn<bool>("perspective");
-        QTest::newRow("orthographic") << false;
-        QTest::newRow("perspective") << true;
+        QTest::newRow("orthographic") << int(DRAW_BS) << false;
+        QTest::newRow("perspective") << int(DRAW_BS) << true;
+        QTest::newRow("wire") << int(DRAW_WIRE) << false;
+        QTest::newRow("wire-perspective") << int(DRAW_WIRE) << true;
     }
 
     void theProcessorDrawsWhatTheCardDraws()
     {
+        QFETCH(int, method);
         QFETCH(bool, perspective);
         TMainModel cloud;
         std::mt19937 rng(5);
@@ -283,13 +287,14 @@ private slots:
             f.view->ViewParam().m_bSpecular = true;
             f.model = cloud;
             f.view->SetModel(&f.model);
+            f.view->SetRepresentation(static_cast<EDrawMethod>(method));
             f.view->FitToWindow();
             return f.Grab();
         };
         const QImage processor = draw("0"), card = draw("1");
         QVERIFY(processor.save(ShotPath(QString("view-lit-cloud-") + QTest::currentDataTag())));
         QCOMPARE(processor.size(), card.size());
-        // Rays that graze an edge may go either way.
+        // Rays that graze an edge, and line ends on a pixel's diamond, may go either way.
         int differing = 0;
         for (int y = 0; y < card.height(); ++y)
             for (int x = 0; x < card.width(); ++x) {

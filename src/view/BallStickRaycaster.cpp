@@ -103,8 +103,8 @@ bool TBallStickRaycaster::Project(const RSphereInstance& ball, RItem& item) cons
     const TScreenMapping::RViewPoint c = m_map.ToView(ball.center);
     item = {{c.x, c.y, -c.depth}, {}, ball.radius, LowerBound(c.depth - ball.radius), 0, 0, 0, 0, 0, {0, 0},
             ball.rgba, KIND_BALL};
-    // The card leaves out balls that reach the eye.
-    if (!m_map.Outline(c, ball.radius, item.x0, item.y0, item.outline)) return false;
+    // The card leaves out balls that reach the eye; what is not a number covers nothing.
+    if (!std::isfinite(item.nearest) || !m_map.Outline(c, ball.radius, item.x0, item.y0, item.outline)) return false;
     return Reach(item.x0 - item.outline, item.x0 + item.outline, item.y0 - item.outline, item.y0 + item.outline, item);
 }
 
@@ -131,7 +131,8 @@ bool TBallStickRaycaster::Project(const RStickInstance& stick, RItem& item) cons
     item = {{a.x, a.y, -a.depth}, {b.x, b.y, -b.depth}, stick.radius,
             LowerBound(std::min(a.depth, b.depth) - stick.radius), 0, 0, 0, 0, 0, {0, 0}, stick.rgba, KIND_STICK};
     float ra, rb;
-    if (!m_map.Outline(a, stick.radius, item.x0, item.y0, ra) || !m_map.Outline(b, stick.radius, item.x1, item.y1, rb))
+    if (!std::isfinite(item.nearest) || !m_map.Outline(a, stick.radius, item.x0, item.y0, ra) ||
+        !m_map.Outline(b, stick.radius, item.x1, item.y1, rb))
         return false;
     item.outline = std::max(ra, rb);
     return Reach(std::min(item.x0, item.x1) - item.outline, std::max(item.x0, item.x1) + item.outline,
@@ -141,6 +142,7 @@ bool TBallStickRaycaster::Project(const RStickInstance& stick, RItem& item) cons
 bool TBallStickRaycaster::Project(const RLineVertex& from, const RLineVertex& to, RItem& item) const
 {
     TScreenMapping::RViewPoint a = m_map.ToView(from.position), b = m_map.ToView(to.position);
+    if (!std::isfinite(a.depth) || !std::isfinite(b.depth)) return false;
     // The card keeps what lies between the near and the far plane.
     double s0 = 0.0, s1 = 1.0;
     const double step = b.depth - a.depth;

@@ -74,7 +74,8 @@ float TOcclusionCulling::HiddenBelow(double depth) const
 bool TOcclusionCulling::Project(const RSphereInstance& ball, RBallOnScreen& screen) const
 {
     const TScreenMapping::RViewPoint c = m_map.ToView(ball.center);
-    if (!m_map.Outline(c, ball.radius, screen.x, screen.y, screen.outline)) return false;
+    // Not a number: left to the card, like balls it leaves out.
+    if (!std::isfinite(c.depth) || !m_map.Outline(c, ball.radius, screen.x, screen.y, screen.outline)) return false;
     screen.hiddenBelow = HiddenBelow(c.depth - ball.radius);
     // The cross-section is a disk of the ball's radius at the centre's depth.
     const double perPlaneUnit = m_map.IsPerspective() ? 1.0 / c.depth : 1.0;
@@ -93,7 +94,8 @@ bool TOcclusionCulling::Project(const RStickInstance& stick, RStickOnScreen& scr
     const double reach = stick.radius + std::fabs(stick.offset);
     const TScreenMapping::RViewPoint a = m_map.ToView(stick.from), b = m_map.ToView(stick.to);
     float ra, rb;
-    if (!m_map.Outline(a, reach, screen.x0, screen.y0, ra) || !m_map.Outline(b, reach, screen.x1, screen.y1, rb))
+    if (!std::isfinite(a.depth) || !std::isfinite(b.depth) || !m_map.Outline(a, reach, screen.x0, screen.y0, ra) ||
+        !m_map.Outline(b, reach, screen.x1, screen.y1, rb))
         return false;
     // A capsule's outline is the hull of its end balls' outlines.
     screen.outline = std::max(ra, rb);

@@ -138,12 +138,17 @@ TEST(BallStickRaycasterTest, EachPixelShowsWhatItsRayMeetsFirst)
     }
 }
 
-// A ball around the eye is not drawn by the card; it must not cover the picture either.
+// A ball around the eye is not drawn by the card; it must not cover the
+// picture either. Nor must what lies off screen or is not a number.
 TEST(BallStickRaycasterTest, LeavesOutWhatTheCardLeavesOut)
 {
-    const std::vector<RSphereInstance> balls = {{{0, 0, 37}, 3.0f, ColorOf(1)}, {{40, 0, 0}, 1.0f, ColorOf(2)}};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<RSphereInstance> balls = {
+        {{0, 0, 37}, 3.0f, ColorOf(1)}, {{40, 0, 0}, 1.0f, ColorOf(2)}, {{nan, 0, 0}, 1.0f, ColorOf(3)}};
+    const std::vector<RStickInstance> sticks = {{{0, nan, 0}, {1, 0, 0}, 0.2f, 0.0f, ColorOf(4)}};
+    const std::vector<RLineVertex> lines = {{{0, 0, nan}, ColorOf(5)}, {{1, 1, 0}, ColorOf(5)}};
     TBallStickRaycaster raycaster;
-    raycaster.Draw(Looking(true), kWidth, kHeight, balls, {}, {});
+    raycaster.Draw(Looking(true), kWidth, kHeight, balls, sticks, lines);
     for (const RRgba& color : raycaster.Colors()) ASSERT_EQ(color[3], 0);
 }
 

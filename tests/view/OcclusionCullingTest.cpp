@@ -112,6 +112,11 @@ TEST(OcclusionCullingTest, DropsWhatLiesOutsideTheImageAndKeepsWhatTheCardLeaves
     const RSphereInstance behindIt = Ball(0, 0, 0, 0.5f);
     culling.Cull(Looking(true), kWidth, kHeight, {aroundTheEye, behindIt}, {});
     EXPECT_TRUE(Kept(culling, behindIt));
+
+    // Positions that are not numbers are left to the card as well.
+    const RSphereInstance nowhere = Ball(std::numeric_limits<float>::quiet_NaN(), 0, 0, 1);
+    culling.Cull(Looking(false), kWidth, kHeight, {nowhere, atTheEdge}, {});
+    EXPECT_EQ(culling.Balls().size(), size_t{2});
 }
 
 // Whatever ball is nearest under some pixel centre must be kept.

@@ -218,11 +218,7 @@ void TBallStickRaycaster::DrawBall(const RItem& ball, int firstRow, int lastRow,
     const double cx = ball.from[0], cy = ball.from[1], cz = ball.from[2], r = ball.radius, perRadius = 1.0 / r;
     const double centerLessRadius = cx * cx + cy * cy + cz * cz - r * r;
     const int width = m_map.Width(), bandFirst = firstRow / kBandRows * kBandRows;
-    for (int j = firstRow; j <= lastRow; ++j) {
-        const float dy = j + 0.5f - ball.y0;
-        const float half = std::sqrt(std::max(ball.outline * ball.outline - dy * dy, 0.0f));
-        int i0, i1;
-        PixelRange(ball.x0 - half, ball.x0 + half, width, i0, i1);
+    ForEachRowInCircle(ball.x0, ball.y0, ball.outline, width, firstRow, lastRow, [&](int j, int i0, int i1) {
         const double py = m_planeY[j];
         float* depth = scratch.data() + static_cast<size_t>(j - bandFirst) * static_cast<size_t>(width);
         const size_t pixel = static_cast<size_t>(j) * static_cast<size_t>(width);
@@ -240,16 +236,17 @@ void TBallStickRaycaster::DrawBall(const RItem& ball, int firstRow, int lastRow,
                 const double n[3] = {(px * t - cx) * perRadius, (py * t - cy) * perRadius, (-t - cz) * perRadius};
                 Paint(pixel + static_cast<size_t>(i), t, n, ball.rgba);
             } else {
-                const double dx = px - cx, dyView = py - cy, h = r * r - dx * dx - dyView * dyView;
+                const double dx = px - cx, dy = py - cy, h = r * r - dx * dx - dy * dy;
                 if (h < 0.0) continue;
                 const double rise = std::sqrt(h), t = -cz - rise;
                 if (t >= depth[i]) continue;
                 depth[i] = static_cast<float>(t);
-                const double n[3] = {dx * perRadius, dyView * perRadius, rise * perRadius};
+                const double n[3] = {dx * perRadius, dy * perRadius, rise * perRadius};
                 Paint(pixel + static_cast<size_t>(i), t, n, ball.rgba);
             }
         }
-    }
+        return true;
+    });
 }
 
 void TBallStickRaycaster::DrawStick(const RItem& stick, int firstRow, int lastRow, std::vector<float>& scratch)
@@ -257,7 +254,8 @@ void TBallStickRaycaster::DrawStick(const RItem& stick, int firstRow, int lastRo
     const RVec ba = Minus(stick.to, stick.from);
     const double perBaba = 1.0 / Dot(ba, ba), perRadius = 1.0 / stick.radius;
     const int width = m_map.Width(), bandFirst = firstRow / kBandRows * kBandRows;
-    // On screen, only pixels within the capsule's outline.
+    // Pixels within the capsule's outline on screen, the depth test first: it
+    // passes over hidden pixels more cheaply than the outline's test.
     const float dx = stick.x1 - stick.x0, dy = stick.y1 - stick.y0, length2 = dx * dx + dy * dy;
     const float perLength2 = length2 > 0.0f ? 1.0f / length2 : 0.0f, reach2 = stick.outline * stick.outline;
     int i0, i1;

@@ -12,26 +12,8 @@ constexpr double kDepthResolution = 1.0 / (1 << 20);
 constexpr size_t kMaxSlabs = 64;
 constexpr int kPatchPixels = 32;
 
-// Indices j * width + i of the pixels of a width x height image whose centres
-// lie in the circle, row by row. visit returns false to stop; then so does this.
-template <class Visit>
-bool ForEachPixelInCircle(float x, float y, float radius, int width, int height, Visit&& visit)
-{
-    int j0, j1;
-    PixelRange(y - radius, y + radius, height, j0, j1);
-    for (int j = j0; j <= j1; ++j) {
-        const float dy = j + 0.5f - y;
-        const float half = std::sqrt(std::max(radius * radius - dy * dy, 0.0f));
-        int i0, i1;
-        PixelRange(x - half, x + half, width, i0, i1);
-        const size_t row = static_cast<size_t>(j) * static_cast<size_t>(width);
-        for (int i = i0; i <= i1; ++i)
-            if (!visit(row + static_cast<size_t>(i))) return false;
-    }
-    return true;
-}
-
-// The same for the pixels within radius of the segment (x0, y0)-(x1, y1).
+// Pixels (i, j) of a width x height image whose centres lie within radius of
+// the segment (x0, y0)-(x1, y1). visit returns false to stop; then so does this.
 template <class Visit>
 bool ForEachPixelInCapsule(float x0, float y0, float x1, float y1, float radius, int width, int height, Visit&& visit)
 {
@@ -42,12 +24,11 @@ bool ForEachPixelInCapsule(float x0, float y0, float x1, float y1, float radius,
     const float perLength2 = length2 > 0.0f ? 1.0f / length2 : 0.0f;
     for (int j = j0; j <= j1; ++j) {
         const float py = j + 0.5f - y0;
-        const size_t row = static_cast<size_t>(j) * static_cast<size_t>(width);
         for (int i = i0; i <= i1; ++i) {
             const float px = i + 0.5f - x0;
             const float t = std::clamp((px * dx + py * dy) * perLength2, 0.0f, 1.0f);
             const float ex = px - t * dx, ey = py - t * dy;
-            if (ex * ex + ey * ey <= radius * radius && !visit(row + static_cast<size_t>(i))) return false;
+            if (ex * ex + ey * ey <= radius * radius && !visit(i, j)) return false;
         }
     }
     return true;
@@ -80,8 +61,7 @@ bool TOcclusionCulling::Project(const RSphereInstance& ball, RBallOnScreen& scre
     // The cross-section is a disk of the ball's radius at the centre's depth.
     const double perPlaneUnit = m_map.IsPerspective() ? 1.0 / c.depth : 1.0;
     const double disk = (ball.radius - ViewError(c.x, c.y, c.depth, ball.radius)) * perPlaneUnit;
-    screen.diskX = static_cast<float>(c.x * perPlaneUnit * m_map.ScaleX() + m_map.OriginX());
-    screen.diskY = static_cast<float>(c.y * perPlaneUnit * m_map.ScaleY() + m_map.OriginY());
+    m_map.ToPixel(c, screen.diskX, screen.diskY);
     screen.diskRadius =
         static_cast<float>(std::max(disk * std::min(m_map.ScaleX(), m_map.ScaleY()) - kCardPixelMargin, 0.0));
     screen.depth = static_cast<float>(c.depth);
@@ -131,21 +111,24 @@ void TOcclusionCulling::SortFrontToBack()
 
 bool TOcclusionCulling::Hidden(const RBallOnScreen& ball) const
 {
-    return ForEachPixelInCircle(ball.x, ball.y, ball.outline, m_width, m_height,
-                                [&](size_t pixel) { return m_depth[pixel] < ball.hiddenBelow; });
+    return ForEachRowInCircle(ball.x, ball.y, ball.outline, m_width, 0, m_height - 1, [&](int j, int i0, int i1) {
+        for (int i = i0; i <= i1; ++i)
+            if (m_depth[Pixel(i, j)] >= ball.hiddenBelow) return false;
+        return true;
+    });
 }
 
 bool TOcclusionCulling::Hidden(const RStickOnScreen& stick) const
 {
     return ForEachPixelInCapsule(stick.x0, stick.y0, stick.x1, stick.y1, stick.outline, m_width, m_height,
-                                 [&](size_t pixel) { return m_depth[pixel] < stick.hiddenBelow; });
+                                 [&](int i, int j) { return m_depth[Pixel(i, j)] < stick.hiddenBelow; });
 }
 
 void TOcclusionCulling::Cover(const RBallOnScreen& ball)
 {
     if (ball.diskRadius <= 0.0f) return;
-    ForEachPixelInCircle(ball.diskX, ball.diskY, ball.diskRadius, m_width, m_height, [&](size_t pixel) {
-        m_depth[pixel] = std::min(m_depth[pixel], ball.depth);
+    ForEachRowInCircle(ball.diskX, ball.diskY, ball.diskRadius, m_width, 0, m_height - 1, [&](int j, int i0, int i1) {
+        for (int i = i0; i <= i1; ++i) m_depth[Pixel(i, j)] = std::min(m_depth[Pixel(i, j)], ball.depth);
         return true;
     });
 }

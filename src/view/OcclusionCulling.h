@@ -51,6 +51,10 @@ private:
     bool Hidden(const RBallOnScreen& ball) const;
     bool Hidden(const RStickOnScreen& stick) const;
     void Cover(const RBallOnScreen& ball);
+    size_t Pixel(int i, int j) const
+    {
+        return static_cast<size_t>(j) * static_cast<size_t>(m_width) + static_cast<size_t>(i);
+    }
 
     // Per frame
     TScreenMapping m_map;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 // One frame's mapping from world coordinates to the window's pixels, as the
 // card's impostor shaders compute it. Pixel rows count from the bottom, as
@@ -70,4 +71,22 @@ inline void PixelRange(float lo, float hi, int size, int& first, int& last)
     if (static_cast<float>(first) < from) ++first;
     first = std::max(first, 0);
     last = static_cast<int>(to + 1.0f) - 1;
+}
+
+// Row by row within rows [firstRow, lastRow], the columns [i0, i1] (within
+// [0, width)) of the pixels whose centres lie in the circle: visit(j, i0, i1)
+// for each row that has any. visit returns false to stop; then so does this.
+template <class VisitRow>
+bool ForEachRowInCircle(float x, float y, float radius, int width, int firstRow, int lastRow, VisitRow&& visit)
+{
+    int j0, j1;
+    PixelRange(y - radius, y + radius, lastRow + 1, j0, j1);
+    for (int j = std::max(j0, firstRow); j <= j1; ++j) {
+        const float dy = j + 0.5f - y;
+        const float half = std::sqrt(std::max(radius * radius - dy * dy, 0.0f));
+        int i0, i1;
+        PixelRange(x - half, x + half, width, i0, i1);
+        if (i0 <= i1 && !visit(j, i0, i1)) return false;
+    }
+    return true;
 }

@@ -201,7 +201,9 @@ void TSceneRenderer::Upload(ESlot slot, const RSceneGeometry& scene)
     SetSizes(batches.translucentBalls, scene.translucentSpheres);
     Fill(batches.translucentSticks, scene.translucentSticks);
     SetSizes(batches.translucentSticks, scene.translucentSticks);
-    Fill(batches.lines, scene.lines);
+    // The processor draws lines into its picture.
+    static const std::vector<RLineVertex> noLines;
+    Fill(batches.lines, m_onProcessor ? noLines : scene.lines);
 }
 
 void TSceneRenderer::UploadMarks(const std::vector<RSphereInstance>& marks)
@@ -224,12 +226,17 @@ bool TSceneRenderer::NeedsSending(ESlot slot, const RFrame& frame)
     return true;
 }
 
+const std::vector<RStickInstance>& TSceneRenderer::SentSticks(const RSceneGeometry& scene) const
+{
+    static const std::vector<RStickInstance> none;
+    return m_sent.sticks ? scene.sticks : none;
+}
+
 void TSceneRenderer::SendVisible(ESlot slot, const RSceneGeometry& scene, const RFrame& frame)
 {
     if (!NeedsSending(slot, frame)) return;
-    static const std::vector<RStickInstance> none;
     RSlotBatches& batches = m_slots[slot];
-    m_culling.Cull(frame.projection, frame.width, frame.height, scene.spheres, m_sent.sticks ? scene.sticks : none);
+    m_culling.Cull(frame.projection, frame.width, frame.height, scene.spheres, SentSticks(scene));
     Fill(batches.balls, m_culling.Balls(), GL_STREAM_DRAW);
     Fill(batches.sticks, m_culling.Sticks(), GL_STREAM_DRAW);
 }
@@ -237,8 +244,7 @@ void TSceneRenderer::SendVisible(ESlot slot, const RSceneGeometry& scene, const 
 void TSceneRenderer::SendPicture(ESlot slot, const RSceneGeometry& scene, const RFrame& frame)
 {
     if (!NeedsSending(slot, frame)) return;
-    static const std::vector<RStickInstance> none;
-    m_raycaster.Draw(frame.projection, frame.width, frame.height, scene.spheres, m_sent.sticks ? scene.sticks : none,
+    m_raycaster.Draw(frame.projection, frame.width, frame.height, scene.spheres, SentSticks(scene),
                      scene.lines);
     const bool resized = frame.width != m_pictureWidth || frame.height != m_pictureHeight;
     m_pictureWidth = frame.width;

@@ -85,6 +85,8 @@ private:
     void DrawPicture(const RFrame& frame);
     // What a frame needs of the slot's opaque balls and sticks; false when it was sent already.
     bool NeedsSending(ESlot slot, const RFrame& frame);
+    // The opaque sticks of the view last sent: none when they are too thin to show.
+    const std::vector<RStickInstance>& SentSticks(const RSceneGeometry& scene) const;
     void SetUniforms(QOpenGLShaderProgram& program, const RFrame& frame);
     void DrawImpostors(EKind kind, const RBatch& batch, const RFrame& frame);
     // Sticks thinner than about a pixel are left out.

@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Runs every reader fuzz target built in the given folder (default
 # build-fuzz, configured with -DZELVANE_FUZZ=ON) for a bounded time each, on
-# its hand-written seeds plus the small fixture files of its format. Inputs
+# its hand-written seeds plus the small test files of its format. Inputs
 # that crash are kept in <folder>/fuzz-artifacts/.
 #   scripts/run-fuzz.sh [build folder] [seconds per target, default 20]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build-fuzz}"
 seconds="${2:-20}"
-fixtures="${ZELVANE_FIXTURES:-/work/shared/fixtures}"
+fixtures=tests/data
 max_len=16384
 
 # Fixture folder and extension that seed each target.

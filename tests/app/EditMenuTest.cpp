@@ -21,7 +21,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(StartInHome(m_home));
-        if (!QFile::exists(kFixture)) QSKIP("the shared fixtures are not on this machine");
+        QVERIFY2(QFile::exists(kFixture), qPrintable(kFixture));
     }
 
     void editsThroughTheMenusAndUndoesBackToTheFile()

@@ -71,7 +71,6 @@ TEST(GroNdx, WritesFifteenNumbersALineAndReadsThemBack)
 
 TEST(GroNdx, ReadsFilesWrittenByGromacs)
 {
-    if (!FixturesPresent()) GTEST_SKIP() << "no fixtures at " << FixturePath("");
     TGroNdx small;
     ASSERT_TRUE(small.Read(FixturePath("ndx/lysozyme.ndx")));
     ASSERT_EQ(small.Groups().size(), 2u);

@@ -215,7 +215,6 @@ TEST(Mol2File, SeveralMoleculesOpenAsFrames)
 // Read, write, read: the second write repeats the first byte for byte.
 TEST(Mol2RoundTrip, WritingWhatWasReadIsStable)
 {
-    if (!FixturesPresent()) GTEST_SKIP() << "no fixture folder at " << FixturePath("");
     for (const char* fixture : {"mol2/ligand_2w73.mol2", "mol2/culgi_00.mol2", "mol2/sodium_ion_tabs.mol2"}) {
         SCOPED_TRACE(fixture);
         TMainModel first;

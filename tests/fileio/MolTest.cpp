@@ -188,7 +188,6 @@ TEST(SdfFile, ARecordTooShortFailsTheWholeFile)
 // Read, write, read: the second write repeats the first byte for byte.
 TEST(MolRoundTrip, WritingWhatWasReadIsStable)
 {
-    if (!FixturesPresent()) GTEST_SKIP() << "no fixture folder at " << FixturePath("");
     ScopedUserHome home;
     for (const char* fixture : {"mol/numrotors_mmmdl.mol", "sdf/kevlar_702atoms.sdf", "mol/alanine_ketcher_2d.mol"}) {
         SCOPED_TRACE(fixture);

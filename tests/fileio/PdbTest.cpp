@@ -182,7 +182,6 @@ TEST(PdbWrite, CellAndTitleFromKeywordLines)
 // Read, write, read through the dispatcher: the second write repeats the first.
 TEST(PdbRoundTrip, WritingWhatWasReadIsStable)
 {
-    if (!FixturesPresent()) GTEST_SKIP() << "no fixture folder at " << FixturePath("");
     ScopedUserHome home;
     for (const char* fixture : {"pdb/1orc.pdb", "pdb/00T_ideal_het.pdb", "pdb/adk_open.pdb"}) {
         SCOPED_TRACE(fixture);
@@ -202,7 +201,6 @@ TEST(PdbRoundTrip, WritingWhatWasReadIsStable)
 
 TEST(PdbFile, HeaderWithoutAtomsCannotBeOpened)
 {
-    if (!FixturesPresent()) GTEST_SKIP() << "no fixture folder at " << FixturePath("");
     ScopedUserHome home;
     TMainModel model = Methanol();
     ScopedRecording rec;

@@ -93,7 +93,6 @@ public:
 TEST(StructureMalformed, LargeFilesReportProgress)
 {
     const std::string file = FixturePath("large/adk_oplsaa_47681atoms.pdb");
-    if (!std::filesystem::exists(file)) GTEST_SKIP() << "no " << file;
     ScopedUserHome home;
     TMainModel model;
     ProgressRecording rec;

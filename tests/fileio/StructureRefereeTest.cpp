@@ -42,7 +42,6 @@ class StructureReferee : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override
     {
-        if (!FixturesPresent()) GTEST_SKIP() << "no fixture folder at " << FixturePath("");
         if (!OpenBabelPresent()) GTEST_SKIP() << "obabel not installed";
     }
 };
@@ -51,7 +50,7 @@ TEST_P(StructureReferee, SameAtomsAndBondsAsOpenBabel)
 {
     const std::string folder = GetParam();
     const std::vector<std::string> files = FixtureFiles(folder);
-    if (files.empty()) GTEST_SKIP() << "no fixtures in " << folder;
+    ASSERT_FALSE(files.empty()) << "no fixtures in " << FixturePath(folder);
     ScopedUserHome home;
     for (const std::string& file : files) {
         const std::string ext = std::filesystem::path(file).extension().string().substr(1);

@@ -51,15 +51,8 @@ const RFixture kFixtures[] = {
      {"C", {0.27867948, -1.36683162, 0.0}}, {"H", {-1.43338788, -3.55272039, 0.0}}},
 };
 
-class XyzFixtures : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!FixturesPresent()) GTEST_SKIP() << "no fixtures at " << FixturePath("");
-    }
-};
 
-TEST_F(XyzFixtures, FirstFrameAndFrameCount)
+TEST(XyzFixtures, FirstFrameAndFrameCount)
 {
     for (const RFixture& f : kFixtures) {
         const std::string path = FixturePath(std::string("xyz/") + f.file);
@@ -75,7 +68,7 @@ TEST_F(XyzFixtures, FirstFrameAndFrameCount)
     }
 }
 
-TEST_F(XyzFixtures, EveryFrameBecomesAModel)
+TEST(XyzFixtures, EveryFrameBecomesAModel)
 {
     TGroup<TMainModel> models;
     RXyzAnimation animation;

@@ -9,15 +9,8 @@
 
 namespace {
 
-class ConnectFixture : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!FixturesPresent()) GTEST_SKIP() << "no fixture folder at " << FixturePath("");
-    }
-};
 
-TEST_F(ConnectFixture, MolSdfAndMol2Records)
+TEST(ConnectFixture, MolSdfAndMol2Records)
 {
     struct Case {
         const char* file;
@@ -49,7 +42,7 @@ TEST_F(ConnectFixture, MolSdfAndMol2Records)
 }
 
 // The ligand's CONECT records, as Open Babel reads them, against residue-wise perception.
-TEST_F(ConnectFixture, PdbLigandMatchesItsConectRecords)
+TEST(ConnectFixture, PdbLigandMatchesItsConectRecords)
 {
     if (!OpenBabelPresent()) GTEST_SKIP() << "obabel not installed";
     const std::string file = FixturePath("pdb/00T_ideal_het.pdb");
@@ -64,7 +57,7 @@ TEST_F(ConnectFixture, PdbLigandMatchesItsConectRecords)
 
 // A protein with hydrogens (3341 atoms, 214 residues): connecting residue by
 // residue finds what the whole-model search finds.
-TEST_F(ConnectFixture, ProteinResidueWiseEqualsWholeModel)
+TEST(ConnectFixture, ProteinResidueWiseEqualsWholeModel)
 {
     TMainModel protein;
     ASSERT_TRUE(TPDB::ReadPDB(FixturePath("pdb/adk_open.pdb"), protein));

@@ -82,17 +82,10 @@ void ExpectHydrogensMatchTheirRows(const TMainModel& model, int firstNew)
     }
 }
 
-class HydrogenFixture : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!FixturesPresent()) GTEST_SKIP() << "no fixture folder at " << FixturePath("");
-    }
-};
 
 // Common neutral organic molecules stripped of their hydrogens get them back,
 // atom by atom.
-TEST_F(HydrogenFixture, SkeletonsGetTheirHydrogensBack)
+TEST(HydrogenFixture, SkeletonsGetTheirHydrogensBack)
 {
     struct Case {
         const char* file;

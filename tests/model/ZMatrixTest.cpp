@@ -240,7 +240,7 @@ void ExpectRoundTrip(TMainModel model, const std::string& what)
 TEST(ZMatrixRebuild, RoundTripReproducesRealMolecules)
 {
     std::vector<std::string> files = {EthanolPath()};
-    if (FixturesPresent()) files.push_back(FixturePath("xyz/test3d.xyz"));
+    files.push_back(FixturePath("xyz/test3d.xyz"));
     for (const std::string& file : files) {
         TMainModel model = Sample(file);
         ExpectRoundTrip(model, file + " without bonds");

@@ -3,18 +3,11 @@
 #include "fileio/Sdf.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
 
-std::string FixturePath(const std::string& relative)
-{
-    const char* root = std::getenv("ZELVANE_FIXTURES");
-    return std::string(root && *root ? root : "/work/shared/fixtures") + "/" + relative;
-}
-
-bool FixturesPresent() { return fs::is_directory(FixturePath("")); }
+std::string FixturePath(const std::string& relative) { return std::string(ZELVANE_TEST_DATA_DIR "/") + relative; }
 
 std::vector<std::string> FixtureFiles(const std::string& folder)
 {

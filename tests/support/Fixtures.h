@@ -5,11 +5,9 @@
 #include <utility>
 #include <vector>
 
-// The shared folder of real structure files written by other programs.
+// Real structure files written by other programs, kept in tests/data/.
 
-// A file under $ZELVANE_FIXTURES, or else /work/shared/fixtures.
 std::string FixturePath(const std::string& relative);
-bool FixturesPresent();
 // The files of a fixture folder, sorted; empty when the folder is missing.
 std::vector<std::string> FixtureFiles(const std::string& folder);
 

@@ -15,41 +15,46 @@ struct ROption {
     const char* name;
     int argCount;
     const char* missingMessage; // shown when the arguments run out
+    const char* argNames;       // for --help
+    const char* help;
 };
 
 constexpr std::array kOptions = std::to_array<ROption>({
-    {"-aspect", 0, ""},
-    {"-mopac1", 0, ""},
-    {"-mopac2", 0, ""},
-    {"-mopac3", 0, ""},
-    {"-molsv1", 2, "-molsv1 must have 2 arguments"},
-    {"-molsv2", 2, "-molsv2 must have 2 arguments"},
-    {"-molsv3", 2, "-molsv3 must have 2 arguments"},
-    {"-molsv", 3, "-molsv must have 3 arguments"},
-    {"-cndos", 0, ""},
-    {"-hsp", 0, ""},
-    {"-hspcsv", 1, "-hspcsv must have 1 argument"},
-    {"-hspcsvpoly", 1, "-hspcsvpoly must have 1 argument"},
-    {"-adjust", 0, ""},
-    {"-hadd", 0, ""},
-    {"-clean", 0, ""},
-    {"-hdel", 0, ""},
-    {"-resp", 1, "-resp must have 1 arguments"},
-    {"-am1bcc", 1, "-am1bcc must have 1 arguments"},
-    {"-slab", 10, "-slab must have 10 arguments"},
-    {"-pack", 2, "-pack must have 2 arguments"},
-    {"-lammps", 3, "-lammps must have 3 arguments"},
-    {"-gromacsfile", 4, "-gromacsfile must have 4 arguments"},
-    {"-lammpsfile", 3, "-lammpsfile must have 3 arguments"},
-    {"-grrm_open", 1, "-grrm_open must have 1 argument"},
-    {"-grrm_open_xyz", 1, "-grrm_open_xyz must have 1 argument"},
-    {"-grrm_save_all", 1, "-grrm_save_all must have 1 argument"},
-    {"-grrm_save_all_xyz", 1, "-grrm_save_all_xyz must have 1 argument"},
-    {"-o", 1, "File type for -o is not specified."},
-    {"-outfile", 1, "File name for -outfile is not specified."},
+    {"-aspect", 0, "", "", "run the aspect tool"},
+    {"-mopac1", 0, "", "", "MOPAC batch action 1"},
+    {"-mopac2", 0, "", "", "MOPAC batch action 2"},
+    {"-mopac3", 0, "", "", "MOPAC batch action 3"},
+    {"-molsv1", 2, "-molsv1 must have 2 arguments", "A B", "molecular solvation, mode 1"},
+    {"-molsv2", 2, "-molsv2 must have 2 arguments", "A B", "molecular solvation, mode 2"},
+    {"-molsv3", 2, "-molsv3 must have 2 arguments", "A B", "molecular solvation, mode 3"},
+    {"-molsv", 3, "-molsv must have 3 arguments", "MODE A B", "molecular solvation in MODE 1, 2 or 3"},
+    {"-cndos", 0, "", "", "run the CNDO/S tool"},
+    {"-hsp", 0, "", "", "Hansen solubility parameters into a .csv beside the input"},
+    {"-hspcsv", 1, "-hspcsv must have 1 argument", "FILE", "Hansen solubility parameters into FILE"},
+    {"-hspcsvpoly", 1, "-hspcsvpoly must have 1 argument", "FILE", "the same for a polymer"},
+    {"-adjust", 0, "", "", "move hydrogens to their ideal positions"},
+    {"-hadd", 0, "", "", "add hydrogens to every atom that lacks them"},
+    {"-clean", 0, "", "", "clean up the structure"},
+    {"-hdel", 0, "", "", "delete every hydrogen"},
+    {"-resp", 1, "-resp must have 1 arguments", "FILE", "RESP charges from a GAMESS post-processing output"},
+    {"-am1bcc", 1, "-am1bcc must have 1 arguments", "ARG", "AM1-BCC charges with the external charge tool"},
+    {"-slab", 10, "-slab must have 10 arguments", "ARG1 ... ARG10", "build a surface slab"},
+    {"-pack", 2, "-pack must have 2 arguments", "A B", "run the packing tool"},
+    {"-lammps", 3, "-lammps must have 3 arguments", "N A B", "run the LAMMPS batch tool"},
+    {"-gromacsfile", 4, "-gromacsfile must have 4 arguments", "A B C D", "assign a force field from GROMACS files"},
+    {"-lammpsfile", 3, "-lammpsfile must have 3 arguments", "A B C", "assign a force field from LAMMPS files"},
+    {"-grrm_open", 1, "-grrm_open must have 1 argument", "FILE", "open reaction-path results"},
+    {"-grrm_open_xyz", 1, "-grrm_open_xyz must have 1 argument", "FILE", "open reaction-path results as XYZ"},
+    {"-grrm_save_all", 1, "-grrm_save_all must have 1 argument", "FILE", "save all reaction-path results"},
+    {"-grrm_save_all_xyz", 1, "-grrm_save_all_xyz must have 1 argument", "FILE", "save all reaction-path results as XYZ"},
+    {"-o", 1, "File type for -o is not specified.", "EXT", "save beside the input with extension EXT (xyz, mol, pdb, zvm, ...)"},
+    {"-outfile", 1, "File name for -outfile is not specified.", "FILE", "save as FILE"},
 });
 
 constexpr std::array<const char*, 3> kSmilesSwitches{"-smiles", "-smilesballoon", "-smilesbabel"};
+constexpr std::array<const char*, 3> kSmilesHelp{"INPUT is a SMILES string; 3D from the Open Babel library",
+                                                 "the same as -smiles",
+                                                 "the same, 3D from the obabel program"};
 
 bool IsSilentSwitch(const std::string& arg)
 {
@@ -127,6 +132,28 @@ bool RunOption(const ROption& option, const std::vector<std::string>& args, cons
 
 } // namespace
 
+std::string TCommandLine::HelpText()
+{
+    std::string text = "Usage: zelvane [INPUT] [OPTION [ARGUMENT...]]... -s\n"
+                       "INPUT is a structure file, or a SMILES string with one of the SMILES switches. Options run\n"
+                       "left to right on the structure; -s runs without a window and reports on the console.\n\n";
+    const auto line = [&](const std::string& option, const std::string& help) {
+        text += "  " + option + std::string(option.size() < 26 ? 26 - option.size() : 1, ' ') + help + "\n";
+    };
+    line("-s", "silent: no window, messages on the console");
+    for (size_t i = 0; i < kSmilesSwitches.size(); ++i) line(kSmilesSwitches[i], kSmilesHelp[i]);
+    for (const ROption& o : kOptions) line(std::string(o.name) + (*o.argNames ? " " : "") + o.argNames, o.help);
+    line("--help", "this text");
+    line("--version", "the program's version");
+    text += "\nThe exit status is 0 when the input was read and every option succeeded, 1 otherwise\n"
+            "(also for an unknown option, even when later options succeed).\n\n"
+            "Examples:\n"
+            "  zelvane ethanol.xyz -o mol -s                       convert ethanol.xyz to ethanol.mol\n"
+            "  zelvane water.xyz -hadd -outfile water_h.xyz -s     add hydrogens\n"
+            "  zelvane 'c1ccccc1O' -smiles -outfile phenol.mol -s  build phenol from SMILES\n";
+    return text;
+}
+
 bool TCommandLine::IsSilent(const std::vector<std::string>& args)
 {
     return std::any_of(args.begin(), args.end(), IsSilentSwitch);
@@ -154,6 +181,7 @@ bool TCommandLine::Process(const std::vector<std::string>& allArgs, const RComma
                                          [&](const ROption& o) { return arg == o.name; });
         if (option == kOptions.end()) {
             Console("Unknown command " + arg);
+            ok = false; // reported and skipped, but the run has failed
             continue;
         }
         if (next + static_cast<size_t>(option->argCount) > args.size()) {

@@ -21,6 +21,8 @@ struct RCommandLineActions {
 class TCommandLine {
 public:
     static bool IsSilent(const std::vector<std::string>& args);
+    // Every option with its arguments, one line each, the exit-status rule and examples.
+    static std::string HelpText();
     // False when an error ended the processing (the process then exits non-zero).
     static bool Process(const std::vector<std::string>& args, const RCommandLineActions& actions);
 };

@@ -8,12 +8,23 @@
 #include "model/Message.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <iostream>
 #include <string>
 #include <vector>
 
 int main(int argc, char* argv[])
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    const auto given = [&](const char* flag) { return std::find(args.begin(), args.end(), flag) != args.end(); };
+    if (given("--help")) {
+        std::cout << TCommandLine::HelpText();
+        return 0;
+    }
+    if (given("--version")) {
+        std::cout << "zelvane " ZELVANE_VERSION "\n";
+        return 0;
+    }
     // A silent run touches no display.
     if (TCommandLine::IsSilent(args)) {
         TMessage::SetMode(EMsgMode::Silent);

@@ -105,6 +105,25 @@ TEST_F(CommandLineTest, SmilesUnknownOptionsAndMolsvCheck)
     EXPECT_NE(out.find("First argument of -molsv must be 1, 2 or 3"), std::string::npos);
 }
 
+// A script relies on the status: an unknown option fails the run although
+// the options after it still run and succeed.
+TEST_F(CommandLineTest, UnknownOptionFailsTheRunButLaterOptionsStillRun)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(TCommandLine::Process({mol, "-bogus", "-hadd"}, fake.Actions()));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(fake.calls.back(), "tool -hadd");
+}
+
+TEST(CommandLineHelp, ListsEveryOptionWithItsArguments)
+{
+    const std::string help = TCommandLine::HelpText();
+    for (const char* line : {"  -molsv MODE A B ", "  -o EXT ", "  -outfile FILE ", "  -hadd ", "  -smiles ",
+                             "  -s ", "  --version "})
+        EXPECT_NE(help.find(line), std::string::npos) << line;
+    EXPECT_NE(help.find("Examples:"), std::string::npos);
+}
+
 TEST_F(CommandLineTest, OutfileRelativeToWorkingFolderWhenItsFolderIsMissing)
 {
     const auto cwd = std::filesystem::current_path();

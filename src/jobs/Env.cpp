@@ -1,4 +1,5 @@
 #include "jobs/Env.h"
+#include "model/Connect.h"
 #include "model/DebugLog.h"
 #include "model/Language.h"
 #include "model/Message.h"
@@ -32,6 +33,15 @@ EnvState& State()
     static EnvState state;
     return state;
 }
+
+// Bond perception sits below the settings and reads them through this source.
+[[maybe_unused]] const bool kConnectSettingsInstalled = [] {
+    RConnectOptions::SetSettingsSource([] {
+        const REditSettings& edit = State().settings.Values().m_edit;
+        return RConnectOptions::Create(edit.m_bondFactor, edit.m_bondExceptions);
+    });
+    return true;
+}();
 
 constexpr std::array<const char*, TEnv::kWarningCount> kWarnings{
     "You can change or disable the annotation at [View]-[Label/Charge] menu.",

@@ -1,5 +1,4 @@
 #include "model/Connect.h"
-#include "jobs/Env.h"
 #include "model/AtomParam.h"
 #include "model/Message.h"
 
@@ -733,12 +732,19 @@ RBond CanonicalBond(const RBond& bond)
     return RBond::Create(bond.m_iAtom2, bond.m_iAtom1, bond.m_type, -off[0], -off[1], -off[2]);
 }
 
-RConnectOptions RConnectOptions::FromSettings()
+namespace {
+RConnectOptions (*g_settingsSource)() = nullptr;
+}
+
+RConnectOptions RConnectOptions::FromSettings() { return g_settingsSource ? g_settingsSource() : RConnectOptions{}; }
+
+void RConnectOptions::SetSettingsSource(RConnectOptions (*source)()) { g_settingsSource = source; }
+
+RConnectOptions RConnectOptions::Create(double bondFactor, const std::vector<std::string>& exceptionPairs)
 {
-    const REditSettings& edit = TEnv::Settings().Values().m_edit;
     RConnectOptions options;
-    options.m_bondFactor = edit.m_bondFactor;
-    for (const std::string& pair : edit.m_bondExceptions) {
+    options.m_bondFactor = bondFactor;
+    for (const std::string& pair : exceptionPairs) {
         const auto dash = pair.find('-');
         if (dash == std::string::npos) continue;
         const std::string first = Trim(pair.substr(0, dash)), second = Trim(pair.substr(dash + 1));

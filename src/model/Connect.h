@@ -17,8 +17,12 @@ struct RConnectOptions {
     double m_bondFactor = 1.15;
     std::vector<std::pair<std::string, std::string>> m_exceptions;
 
-    // From the user's settings, where each excluded pair reads "Na-Cl".
+    // From the user's settings. The settings live in a higher layer, which
+    // installs the source; built-in values until it does.
     static RConnectOptions FromSettings();
+    static void SetSettingsSource(RConnectOptions (*source)());
+    // Excluded pairs given as "Na-Cl" texts; malformed ones are left out.
+    static RConnectOptions Create(double bondFactor, const std::vector<std::string>& exceptionPairs);
 };
 
 // Two atoms closer than a cutoff: atom 2's image displaced by the offsets

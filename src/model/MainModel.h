@@ -198,11 +198,10 @@ public:
     // followed by the same contact seen from its other atom.
     std::vector<RContact> GetContactList(bool bAllowReversed, double dCutoffGuess) const;
 
-    // ---- Z-matrix and XYZ (MainModelZMatrix.cpp) ----
+    // ---- Z-matrix (MainModelZMatrix.cpp) ----
     // Deriving a Z-matrix costs O(N^2); above this many atoms a limited
     // XYZToZMatrixAll leaves it alone.
     static constexpr int kZMatrixAtomLimit = 1000;
-    bool SaveXYZ(const std::string& fileName) const;
     // Chooses the references of row i (earlier atoms only, bonded partners
     // first), keeps its flags and computes its values. Needs rows 0..i.
     void XYZToZMatrix(int i);

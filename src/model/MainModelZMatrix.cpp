@@ -1,4 +1,3 @@
-#include "fileio/Xyz.h"
 #include "model/MainModel.h"
 #include "model/Message.h"
 #include "model/PhysConst.h"
@@ -19,8 +18,6 @@ int FirstIndexOtherThan(int below, int excluded1, int excluded2 = -1)
 bool IsAtomIndex(int ref, int atomCount) { return ref >= 0 && ref < atomCount; }
 
 } // namespace
-
-bool TMainModel::SaveXYZ(const std::string& fileName) const { return TXYZ::SaveXYZ(fileName, *this); }
 
 void TMainModel::XYZToZMatrix(int i)
 {

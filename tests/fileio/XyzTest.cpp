@@ -421,7 +421,7 @@ TEST(XyzWriter, FollowsThePreferences)
     TMainModel model;
     model.m_Atoms.Add(RAtom::Create("N", 0, 0, 0));
     TempDir dir;
-    const bool written = model.SaveXYZ(dir.File("a.xyz"));
+    const bool written = TXYZ::SaveXYZ(dir.File("a.xyz"), model);
     env = saved;
     ASSERT_TRUE(written);
     EXPECT_EQ(ReadText(dir.File("a.xyz")), "N  0.000000  0.000000  0.000000  1\n");

@@ -1,7 +1,12 @@
 #pragma once
+#include <string>
 
-class QWidget;
+// The newest settings file of another installation in the usual places: the
+// "zelvane*" folders of the user's configuration folder other than our own
+// preference folder. Empty when there is none.
+std::string FindEarlierSettingsFile();
 
 // On the first start of this version, offers to take over the settings of an
-// earlier installation; afterwards the settings carry this version.
-void OfferSettingsImport(QWidget* parent);
+// earlier installation when one is found; the answer is saved at once, so
+// the question never comes twice.
+void OfferSettingsImport();

@@ -39,7 +39,7 @@ int main(int argc, char* argv[])
     if (!InitializeCore(false)) return 1;
     SetProcessWaitHook([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
     TFormMain window;
-    OfferSettingsImport(&window);
+    OfferSettingsImport();
     window.show();
     if (!args.empty()) window.RunCommandLine(args);
     const int status = QApplication::exec();

@@ -8,7 +8,7 @@ PACKAGES=(
   libeigen3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev
-  xvfb xauth
+  xvfb xauth desktop-file-utils
   openbabel libopenbabel-dev gromacs
   python3-ase python3-scipy
   clang libclang-rt-14-dev

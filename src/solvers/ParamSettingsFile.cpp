@@ -1,12 +1,12 @@
 #include "fileio/FileExtension.h"
 #include "fileio/Mol.h"
+#include "fileio/TextRecords.h"
 #include "model/AtomicFile.h"
 #include "model/Message.h"
 #include "model/NumberText.h"
 #include "solvers/ParamCommon.h"
 
 #include <algorithm>
-#include <cstdio>
 
 // Settings file: one "key = value" line per item in declaration order, keys
 // left-justified in 22 columns; multi-line values between "<key>_BEGIN" and
@@ -23,11 +23,10 @@ constexpr std::string_view kEndDict = "_END_DICT";
 // Closes a block in the old form of Quantum ESPRESSO settings.
 constexpr std::string_view kQEOldEnd = " END";
 
+// "%-22s= %s" after the prefix.
 std::string KeyLine(const std::string& prefix, const std::string& key, const std::string& value)
 {
-    char field[32];
-    std::snprintf(field, sizeof field, "%-22s", key.c_str());
-    return prefix + (key.size() > 22 ? key : std::string(field)) + "= " + value;
+    return prefix + LeftJustify(key, 22) + "= " + value;
 }
 
 // A line of no blanks ending in suffix ("[^ ]*_END$"), with the rest as key.

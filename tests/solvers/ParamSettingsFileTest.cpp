@@ -77,7 +77,10 @@ TEST(ParamSettingsFileTest, SavesEachKindOfItemAndReadsItBack)
                                       "S 3 1.00\n"
                                       "basis_END_DICT\n");
         else
-            EXPECT_EQ(ReadText(file).substr(0, 50), "G_Title                 = water dimer\nG_Route      ");
+            for (const std::string part : {"G_Title                 = water dimer\nG_Route                 = #p",
+                                           "\nG_Geometry_BEGIN\nC 0 0 0\nO 0 0 1.2\nG_Geometry_END\n",
+                                           "\nG_basis_BEGIN_DICT\nC 0\nS 3 1.00\nG_basis_END_DICT\n"})
+                EXPECT_NE(ReadText(file).find(part), std::string::npos) << part;
 
         RichSet loaded(prefix);
         ScopedRecording user;

@@ -200,6 +200,7 @@ private slots:
     {
         TSampleSolverForm form;
         form.show();
+        form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QTabWidget* tabs = form.Tabs();
         const auto press = [&form](Qt::Key key) { QTest::keyClick(&form, key, Qt::ControlModifier); };

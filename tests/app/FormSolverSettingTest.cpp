@@ -129,6 +129,10 @@ private slots:
         QCOMPARE(form.method->currentText(), QString("B3LYP"));
         QCOMPARE(form.basis->currentText(), QString("cc-pVTZ"));
         QCOMPARE(set.GetValStr("Method"), std::string("B3LYP"));
+        // Showing a value the list lacks clears the combo, and is no edit.
+        set.SetVal("Method", "CCSD", true);
+        QCOMPARE(form.method->currentIndex(), -1);
+        QCOMPARE(set.GetValStr("Method"), std::string("CCSD"));
     }
 
     void okCommitsAValidSetAndCancelThrowsTheEditsAway()

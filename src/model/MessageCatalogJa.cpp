@@ -86,6 +86,8 @@ constexpr std::array kCatalog = std::to_array<Entry>({
     {"The structure has no cell.", "構造にセルがありません。"},
     {"Create a simulation cell first.", "先にシミュレーションセルを作成してください。"},
     {"Select a terminal atom to be replaced by the fragment.", "フラグメントで置き換える末端原子を選択してください。"},
+    {"Do you want to load items depending on the system and machine environment?",
+     "システムやマシン環境に依存する項目も読み込みますか?"},
 });
 
 } // namespace

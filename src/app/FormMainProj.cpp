@@ -1,0 +1,119 @@
+// Project commands of the main window and its project panes.
+#include "app/FormMain.h"
+#include "app/FormSaveProj.h"
+#include "app/FrameProjTree.h"
+#include "app/FrameRecentProj.h"
+#include "app/Startup.h"
+#include "app/WorkDirDelete.h"
+#include "jobs/Env.h"
+#include "jobs/ProjOpen.h"
+
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSplitter>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+void TFormMain::CreateProjectPanes()
+{
+    m_projTree = new TFrameProjTree(m_proj, this);
+    m_recentProjs = new TFrameRecentProj(this);
+    auto* panes = new QSplitter(Qt::Horizontal, this);
+    panes->addWidget(m_recentProjs);
+    panes->addWidget(m_projTree);
+    const RViewSettings& v = TEnv::Settings().Values().m_view;
+    panes->setSizes({std::max(150, v.m_recentProjWidth), std::max(300, v.m_mainWidth - v.m_recentProjWidth)});
+
+    m_projDock = new QDockWidget(tr("Project"), this);
+    m_projDock->setObjectName("ProjectDock");
+    m_projDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    m_projDock->setWidget(panes);
+    addDockWidget(Qt::BottomDockWidgetArea, m_projDock);
+    resizeDocks({m_projDock}, {std::max(180, v.m_workDirHeight)}, Qt::Vertical);
+
+    connect(m_projTree, &TFrameProjTree::OpenStructureRequested, this, &TFormMain::OpenStructureC);
+    connect(m_projTree, &TFrameProjTree::DeleteRequested, this, &TFormMain::DeleteWorkDirC);
+    connect(m_recentProjs, &TFrameRecentProj::OpenRequested, this, [this](const QString& projFile) {
+        if (AskSaveChanges()) OpenProject(projFile);
+    });
+    connect(m_recentProjs, &TFrameRecentProj::Deleted, this, &TFormMain::ProjectDeleted);
+}
+
+void TFormMain::NewProjectC()
+{
+    const std::vector<std::string>& files = TEnv::Settings().Values().m_fileHistory.m_usedFiles;
+    const QString lastFolder = files.empty() ? QString() : QFileInfo(QString::fromStdString(files.front())).absolutePath();
+    TFormSaveProj dialog(lastFolder, this);
+    if (dialog.exec() == QDialog::Accepted) CreateProject(dialog.ProjFile());
+}
+
+void TFormMain::OpenProjectC()
+{
+    if (!AskSaveChanges()) return;
+    const QString path =
+        QFileDialog::getOpenFileName(this, tr("Open Project"), QString(), tr("Project File (*.zvpj)"));
+    if (!path.isEmpty()) OpenProject(path);
+}
+
+bool TFormMain::CreateProject(const QString& projFile)
+{
+    // <location>/<name>.zvpjdata/<name>.zvpj
+    const fs::path file(projFile.toStdString());
+    TProj proj;
+    if (!CreateNewProj(file.parent_path().parent_path().string(), file.stem().string(), m_model, proj)) return false;
+    ShowProject(std::move(proj));
+    return true;
+}
+
+bool TFormMain::OpenProject(const QString& projFile)
+{
+    TProj proj;
+    if (!proj.ReadFile(projFile.toStdString())) return false;
+    ShowProject(std::move(proj));
+    return true;
+}
+
+void TFormMain::ShowProject(TProj&& proj)
+{
+    // A project whose initial structure is gone still opens, with an empty structure.
+    TMainModel loaded;
+    LoadStructure((fs::path(proj.GetProjDir()) / proj.GetFileStructRel()).string(), loaded);
+    m_proj = std::move(proj);
+    m_model = std::move(loaded);
+    RememberProject(m_proj.GetFileProj());
+    m_projTree->Rebuild();
+    StructureReplaced();
+}
+
+void TFormMain::RememberProject(const std::string& projFile)
+{
+    auto& projects = TEnv::Settings().Values().m_fileHistory.m_usedProjects;
+    std::erase(projects, projFile);
+    projects.insert(projects.begin(), projFile);
+    const auto limit = static_cast<size_t>(std::max(1, TEnv::Settings().Values().m_file.m_maxRecentFiles));
+    if (projects.size() > limit) projects.resize(limit);
+    m_recentProjs->Refresh();
+}
+
+bool TFormMain::OpenStructureC(const QString& path) { return AskSaveChanges() && OpenFile(path); }
+
+void TFormMain::DeleteWorkDirC(const QString& workDir)
+{
+    const bool deleted = DeleteWorkDirAsking(m_proj, workDir.toStdString(), m_model.GetFilePath(),
+                                             [this](const std::string& file) {
+                                                 return OpenStructureC(QString::fromStdString(file));
+                                             });
+    if (deleted) m_projTree->Rebuild();
+}
+
+void TFormMain::ProjectDeleted(const QString& projFile)
+{
+    if (projFile.toStdString() != m_proj.GetFileProj()) return;
+    // The structure stays in memory, but its file went with the project.
+    m_proj.Init();
+    m_projTree->Rebuild();
+    RefreshTitle();
+}

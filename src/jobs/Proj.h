@@ -35,8 +35,6 @@ class TProj {
 public:
     // How long writers wait for the lock before giving up.
     static constexpr std::chrono::milliseconds kLockTimeout{5000};
-    // Deeper trees are taken as damage, not as job chains.
-    static constexpr int kMaxTreeDepth = 256;
 
     TProj();
     ~TProj();
@@ -64,7 +62,8 @@ public:
     // The project file as text, as SaveFileAs writes it.
     std::string ToXML() const;
     // Fills this project from a parsed document (ReadFile without the file);
-    // sFileProj is the path the document came from.
+    // sFileProj is the path the document came from. A failure leaves the
+    // project initialised plus what was read before it.
     bool LoadDocument(const TZVXMLDocument& document, const std::string& sFileProj);
 
     // Project folder + "/" + prefix + next counter + "_" + code + "_" + option;

@@ -10,6 +10,8 @@ inline constexpr const char* kProjFileExt = ".zvpj";
 inline constexpr const char* kProjDirExt = ".zvpjdata";
 inline constexpr const char* kProjStructFile = "temp.zvm";
 
+// The last component of a path; "a/b/" names b.
+std::string LastPathComponent(const std::string& path);
 // Whether the extension, lower-cased, is "zvpj" (the file need not exist).
 bool IsProjFile(const std::string& path);
 // A folder named like a working folder ("...<digits>_..._...") whose parent

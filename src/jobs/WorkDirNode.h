@@ -79,9 +79,13 @@ public:
     // Detaches a direct child; nullptr when it is not one.
     std::unique_ptr<TWorkDirNode> RemoveChild(const TWorkDirNode& child);
 
+    // Deeper trees read from a file are taken as damage, not as job chains.
+    static constexpr int kMaxDepth = 256;
+
     // Reads this node's attributes, "job" and "workdir" children from element
-    // (unknown ones ignored); replaces what the node held.
-    void LoadXML(const TZVXMLNode& element);
+    // (unknown ones ignored); replaces what the node held. False (the node
+    // then cleared) when "workdir" elements nest deeper than kMaxDepth.
+    bool LoadXML(const TZVXMLNode& element);
     // Writes this node's attributes, "job" and "workdir" children into element.
     void RestoreXML(TZVXMLNode& element) const;
 
@@ -93,8 +97,6 @@ public:
     std::vector<const TWorkDirNode*> GetAllNodes() const;
     // Every field equal, over the whole subtree.
     bool IsSameNode(const TWorkDirNode& other) const;
-    // Number of levels below this node (0 for a leaf).
-    int Depth() const;
 
     void AddSendFile(const std::string& sFile);
     void AddRecvFile(const std::string& sFile, bool bIsLog);

@@ -1,5 +1,6 @@
 #include "app/FormMain.h"
 #include "app/ElementSelector.h"
+#include "app/FrameRecentProj.h"
 #include "app/SelectMenuActions.h"
 #include "app/Startup.h"
 #include "jobs/Env.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>

@@ -70,7 +70,9 @@ private:
     void CreateProjectPanes();
     void NewProjectC();
     void OpenProjectC();
-    void ShowProject(TProj&& proj);
+    // Makes proj the window's project. A project just created already holds the
+    // current structure (bLoadStructure false); an opened one brings its own.
+    void ShowProject(TProj&& proj, bool bLoadStructure);
     void RememberProject(const std::string& projFile);
     void DeleteWorkDirC(const QString& workDir);
     void ProjectDeleted(const QString& projFile);

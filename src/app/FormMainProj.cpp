@@ -3,6 +3,7 @@
 #include "app/FormSaveProj.h"
 #include "app/FrameProjTree.h"
 #include "app/FrameRecentProj.h"
+#include "app/QuietMessages.h"
 #include "app/Startup.h"
 #include "app/WorkDirDelete.h"
 #include "jobs/Env.h"
@@ -16,6 +17,21 @@
 #include <filesystem>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A project made from an empty window has a structure file that no reader
+// accepts, and that is no error: such a project, like one whose file is gone,
+// opens with an empty structure saved in its place.
+TMainModel ProjStructure(const std::string& path)
+{
+    TMainModel model;
+    const ScopedQuietMessages quiet;
+    if (!LoadStructure(path, model)) model.SetFilePath(path);
+    return model;
+}
+
+} // namespace
 
 void TFormMain::CreateProjectPanes()
 {
@@ -32,7 +48,7 @@ void TFormMain::CreateProjectPanes()
     m_projDock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     m_projDock->setWidget(panes);
     addDockWidget(Qt::BottomDockWidgetArea, m_projDock);
-    resizeDocks({m_projDock}, {std::max(180, v.m_workDirHeight)}, Qt::Vertical);
+    resizeDocks({m_projDock}, {std::max(240, v.m_workDirHeight)}, Qt::Vertical);
 
     connect(m_projTree, &TFrameProjTree::OpenStructureRequested, this, &TFormMain::OpenStructureC);
     connect(m_projTree, &TFrameProjTree::DeleteRequested, this, &TFormMain::DeleteWorkDirC);
@@ -64,7 +80,7 @@ bool TFormMain::CreateProject(const QString& projFile)
     const fs::path file(projFile.toStdString());
     TProj proj;
     if (!CreateNewProj(file.parent_path().parent_path().string(), file.stem().string(), m_model, proj)) return false;
-    ShowProject(std::move(proj));
+    ShowProject(std::move(proj), false);
     return true;
 }
 
@@ -72,17 +88,20 @@ bool TFormMain::OpenProject(const QString& projFile)
 {
     TProj proj;
     if (!proj.ReadFile(projFile.toStdString())) return false;
-    ShowProject(std::move(proj));
+    ShowProject(std::move(proj), true);
     return true;
 }
 
-void TFormMain::ShowProject(TProj&& proj)
+void TFormMain::ShowProject(TProj&& proj, bool bLoadStructure)
 {
-    // A project whose initial structure is gone still opens, with an empty structure.
-    TMainModel loaded;
-    LoadStructure((fs::path(proj.GetProjDir()) / proj.GetFileStructRel()).string(), loaded);
+    const std::string structure = (fs::path(proj.GetProjDir()) / proj.GetFileStructRel()).string();
+    if (bLoadStructure) {
+        m_model = ProjStructure(structure);
+    } else {
+        m_model.SetFilePath(structure);
+        m_model.SetAsUnmodified();
+    }
     m_proj = std::move(proj);
-    m_model = std::move(loaded);
     RememberProject(m_proj.GetFileProj());
     m_projTree->Rebuild();
     StructureReplaced();
@@ -102,10 +121,13 @@ bool TFormMain::OpenStructureC(const QString& path) { return AskSaveChanges() &&
 
 void TFormMain::DeleteWorkDirC(const QString& workDir)
 {
-    const bool deleted = DeleteWorkDirAsking(m_proj, workDir.toStdString(), m_model.GetFilePath(),
-                                             [this](const std::string& file) {
-                                                 return OpenStructureC(QString::fromStdString(file));
-                                             });
+    const auto switchTo = [this](const std::string& projStructure) {
+        if (!AskSaveChanges()) return false;
+        m_model = ProjStructure(projStructure);
+        StructureReplaced();
+        return true;
+    };
+    const bool deleted = DeleteWorkDirAsking(m_proj, workDir.toStdString(), m_model.GetFilePath(), switchTo);
     if (deleted) m_projTree->Rebuild();
 }
 

@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QDesktopServices>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -23,13 +23,6 @@ namespace {
 constexpr int kReloadMs = 1000;
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-std::time_t CreationTime(const QString& file)
-{
-    const QFileInfo info(file);
-    const QDateTime born = info.birthTime();
-    return (born.isValid() ? born : info.lastModified()).toSecsSinceEpoch();
-}
 
 } // namespace
 
@@ -55,25 +48,25 @@ TFrameProjTree::TFrameProjTree(TProj& proj, QWidget* parent)
     m_tree->addActions(actions);
 
     auto* tools = new QToolBar(this);
-    tools->setIconSize(QSize(16, 16));
     tools->addActions(actions);
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_header, 1);
+    top->addWidget(tools);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    layout->addWidget(m_header);
-    layout->addWidget(tools);
+    layout->addLayout(top);
     layout->addWidget(m_tree);
 
-    connect(m_openInput, &QAction::triggered, this, &TFrameProjTree::OpenInputC);
-    connect(m_openOutput, &QAction::triggered, this, &TFrameProjTree::OpenOutputC);
+    connect(m_openInput, &QAction::triggered, this, [this] { OpenStructureC(false); });
+    connect(m_openOutput, &QAction::triggered, this, [this] { OpenStructureC(true); });
     connect(m_showFiles, &QAction::triggered, this, &TFrameProjTree::ShowFilesC);
     connect(m_delete, &QAction::triggered, this, [this] {
         if (!SelectedWorkDir().isEmpty()) emit DeleteRequested(SelectedWorkDir());
     });
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &TFrameProjTree::SelectionChanged);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (m_openOutput->isEnabled()) OpenOutputC();
-        else if (m_openInput->isEnabled()) OpenInputC();
+        OpenStructureC(m_openOutput->isEnabled());
     });
     connect(m_timer, &QTimer::timeout, this, &TFrameProjTree::ReloadC);
     m_timer->start(kReloadMs);
@@ -89,7 +82,6 @@ QString TFrameProjTree::SelectedWorkDir() const
 void TFrameProjTree::ReloadC()
 {
     if (m_proj.GetFileProj().empty()) return;
-    const ScopedQuietMessages quiet;
     if (m_proj.ReloadFile() == EProjReload::Changed) Rebuild();
 }
 
@@ -148,10 +140,13 @@ void TFrameProjTree::RefreshHeader()
         return;
     }
     const QString summary = Q(SummaryText(m_proj.GetStatusWhole()));
-    m_header->setText(tr("<b>%1</b> &nbsp; %2 &nbsp; (%n working folder(s))", nullptr, m_proj.GetNumWorkDir())
-                          .arg(Q(m_proj.GetProjName()).toHtmlEscaped(), summary.isEmpty() ? tr("no jobs") : summary));
-    const QString file = Q(m_proj.GetFileProj());
-    m_header->setToolTip(Q(FormatHintMsg(m_proj, CreationTime(file))));
+    m_header->setText(tr("<b>%1</b> &nbsp; %2 &nbsp; (working folders: %3)")
+                          .arg(Q(m_proj.GetProjName()).toHtmlEscaped(), summary.isEmpty() ? tr("no jobs") : summary)
+                          .arg(m_proj.GetNumWorkDir()));
+    {
+        const ScopedQuietMessages quiet;
+        m_header->setToolTip(Q(GetHintMsg(m_proj.GetFileProj())));
+    }
     const QColor tint = StatusRowColor(summary);
     m_header->setStyleSheet(tint.isValid() ? QString("QLabel { background: %1; color: black; padding: 2px; }")
                                                  .arg(tint.name())
@@ -168,15 +163,10 @@ void TFrameProjTree::SelectionChanged()
     m_delete->setEnabled(any);
 }
 
-void TFrameProjTree::OpenInputC()
+void TFrameProjTree::OpenStructureC(bool bOutput)
 {
-    const std::string file = m_proj.GetInputFileOf(SelectedWorkDir().toStdString());
-    if (!file.empty()) emit OpenStructureRequested(Q(file));
-}
-
-void TFrameProjTree::OpenOutputC()
-{
-    const std::string file = m_proj.GetOutputFileOf(SelectedWorkDir().toStdString());
+    const std::string workDir = SelectedWorkDir().toStdString();
+    const std::string file = bOutput ? m_proj.GetOutputFileOf(workDir) : m_proj.GetInputFileOf(workDir);
     if (!file.empty()) emit OpenStructureRequested(Q(file));
 }
 

@@ -42,8 +42,8 @@ private:
     QTreeWidgetItem* NewRow(const QString& treeText, const std::string& workDir) const;
     void RefreshHeader();
     void SelectionChanged();
-    void OpenInputC();
-    void OpenOutputC();
+    // The selected folder's output structure, or its input structure.
+    void OpenStructureC(bool bOutput);
     void ShowFilesC();
 
     TProj& m_proj;

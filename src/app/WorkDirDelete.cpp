@@ -29,6 +29,17 @@ bool Failed(const std::string& message)
     return false;
 }
 
+// Read, changed and written under the lock: the job manager may have written
+// since the last read, and its states and job settings must survive.
+bool RemoveFromProjFile(TProj& proj, const std::string& sWorkDir)
+{
+    const std::optional<TProjLock> lock = TProjLock::Take(proj.GetFileProj(), TProj::kLockTimeout);
+    if (!lock || !proj.ReadFile(proj.GetFileProj())) return Failed("Failed to save the project file.");
+    if (!proj.DeleteWorkDir(sWorkDir)) return Failed("Failed to delete the working folder from the project tree.");
+    if (!proj.SaveFileUnderLock(*lock)) return Failed("Failed to save the project file.");
+    return true;
+}
+
 } // namespace
 
 bool DeleteWorkDirAsking(TProj& proj, const std::string& sWorkDir, const std::string& currentFile,
@@ -36,8 +47,6 @@ bool DeleteWorkDirAsking(TProj& proj, const std::string& sWorkDir, const std::st
 {
     const std::string folder = proj.GetAbsPathWorkDir(sWorkDir);
     if (!Confirmed("Are you sure you want to delete all files and folders under " + folder + "?")) return false;
-    // The job manager may have written since the last tick; save over its latest state.
-    proj.ReloadFile();
     const TWorkDirNode* node = proj.GetWorkDirNode(sWorkDir);
     if (!node) return Failed("Failed to delete the working folder from the project tree.");
 
@@ -50,8 +59,7 @@ bool DeleteWorkDirAsking(TProj& proj, const std::string& sWorkDir, const std::st
     }
     for (const std::string& f : folders)
         if (!proj.DeleteWorkDirFolder(f)) return Failed("Failed to delete the folder.");
-    if (!proj.DeleteWorkDir(sWorkDir)) return Failed("Failed to delete the working folder from the project tree.");
-    if (!proj.SaveFile()) return Failed("Failed to save the project file.");
+    if (!RemoveFromProjFile(proj, sWorkDir)) return false;
     ShowMessage("Successfully deleted.");
     return true;
 }

@@ -8,10 +8,10 @@
 #include "app/WorkDirDelete.h"
 #include "jobs/Env.h"
 #include "jobs/ProjOpen.h"
+#include "jobs/ProjPaths.h"
 
 #include <QDockWidget>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QSplitter>
 
 #include <filesystem>
@@ -29,6 +29,18 @@ TMainModel ProjStructure(const std::string& path)
     const ScopedQuietMessages quiet;
     if (!LoadStructure(path, model)) model.SetFilePath(path);
     return model;
+}
+
+// The folder of the file opened last; for a file of a project, the folder the
+// project lies in, so that a new project does not go inside another.
+QString LastOpenedFolder()
+{
+    const std::vector<std::string>& files = TEnv::Settings().Values().m_fileHistory.m_usedFiles;
+    if (files.empty()) return {};
+    fs::path folder = fs::path(files.front()).parent_path();
+    for (fs::path p = folder; p.has_relative_path(); p = p.parent_path())
+        if (p.extension() == kProjDirExt) folder = p.parent_path();
+    return QString::fromStdString(folder.string());
 }
 
 } // namespace
@@ -60,9 +72,7 @@ void TFormMain::CreateProjectPanes()
 
 void TFormMain::NewProjectC()
 {
-    const std::vector<std::string>& files = TEnv::Settings().Values().m_fileHistory.m_usedFiles;
-    const QString lastFolder = files.empty() ? QString() : QFileInfo(QString::fromStdString(files.front())).absolutePath();
-    TFormSaveProj dialog(lastFolder, this);
+    TFormSaveProj dialog(LastOpenedFolder(), this);
     if (dialog.exec() == QDialog::Accepted) CreateProject(dialog.ProjFile());
 }
 

@@ -152,6 +152,7 @@ private slots:
         tree->setCurrentItem(tree->topLevelItem(1));
         const QList<QTreeWidgetItem*> before = Rows(tree);
         window.ProjTree()->ReloadC();
+        QTest::qWait(1200); // and a tick of the timer
         QCOMPARE(Rows(tree), before);
 
         // The job manager's view: another instance ends the running job.
@@ -173,10 +174,11 @@ private slots:
         const std::string gone = AddJob(jobs, "", "end", "local", true);
         const std::string child = AddJob(jobs, gone, "run", "local", true);
         std::ofstream(projDir / "canary.txt") << "stays";
-        QVERIFY(window.OpenFile(QString::fromStdString((projDir / gone / "input.zvm").string())));
         window.ProjTree()->ReloadC();
         QTreeWidget* tree = window.ProjTree()->Tree();
         tree->setCurrentItem(tree->topLevelItem(1));
+        window.ProjTree()->OpenInputAction()->trigger();
+        QCOMPARE(window.Model().GetFilePath(), (projDir / gone / "input.zvm").string());
 
         ScopedRecording recorder;
         recorder.answers = {EMsgResult::Yes};
@@ -194,6 +196,8 @@ private slots:
         QCOMPARE(window.Model().GetFilePath(), (projDir / "temp.zvm").string());
         QCOMPARE(tree->topLevelItemCount(), 1);
         QCOMPARE(Reread(projFile).GetListWorkDir(), std::vector<std::string>{keep});
+        // The job settings were written by another instance; the window's save keeps them.
+        QCOMPARE(Reread(projFile).GetJobNames().size(), size_t{3});
     }
 
     void declinedDeleteKeepsEverything()
@@ -212,19 +216,24 @@ private slots:
         QCOMPARE(window.ProjTree()->Tree()->topLevelItemCount(), 1);
     }
 
-    void recentListFollowsStatusAndDeletesAProject()
+    void recentListFollowsStatusOpensAndDeletesAProject()
     {
         TFormMain window;
         const std::string projFile = NewProject(window, "recent");
         TProj jobs = Reread(projFile);
         AddJob(jobs, "", "abort", "local", true);
+        NewProject(window, "recent2");
         TFrameRecentProj* pane = window.RecentProjects();
         pane->Refresh();
-        QTreeWidgetItem* row = pane->List()->topLevelItem(0);
+        QTreeWidgetItem* row = pane->List()->topLevelItem(1);
+        QCOMPARE(row->data(0, Qt::UserRole).toString().toStdString(), projFile);
         QCOMPARE(row->text(1), QString("ABORT(1/1)"));
         QVERIFY(row->background(0).color() != QColor());
 
-        window.OpenFile(Sample()); // the project stays open
+        emit pane->List()->itemDoubleClicked(row, 0);
+        QCOMPARE(window.Proj().GetFileProj(), projFile);
+        QCOMPARE(window.ProjTree()->Tree()->topLevelItemCount(), 1);
+        row = pane->List()->topLevelItem(0);
         std::ofstream(Folder("recent").toStdString() + "/canary.txt") << "stays";
         pane->List()->setCurrentItem(row);
         ScopedRecording recorder;

@@ -45,6 +45,7 @@ constexpr std::array kOptions = std::to_array<ROption>({
     {"-grrm_open_xyz", 1, "-grrm_open_xyz must have 1 argument"},
     {"-grrm_save_all", 1, "-grrm_save_all must have 1 argument"},
     {"-grrm_save_all_xyz", 1, "-grrm_save_all_xyz must have 1 argument"},
+    {"-project", 1, "-project must have 1 argument"},
     {"-o", 1, "File type for -o is not specified."},
     {"-outfile", 1, "File name for -outfile is not specified."},
 });

@@ -217,7 +217,7 @@ std::string TProj::ToXML() const
     TZVXMLNode& root = document.AddChild(kDocumentElement);
     root.SetAttribute("zvver", ZELVANE_VERSION);
     root.SetAttribute("structfile", m_sFileStructRel);
-    root.SetAttribute("workdir", m_sDirWork.empty() ? std::string() : fs::path(m_sDirWork).filename().string());
+    root.SetAttribute("workdir", LastPathComponent(m_sDirWork));
     root.SetAttribute("desc", m_sDesc);
     root.SetAttribute("solver", m_sSolver);
     root.SetAttribute("cntworkdir", static_cast<int>(m_iCntWorkDir));
@@ -235,6 +235,10 @@ bool TProj::WriteFile(const std::string& sFileProj) const
 
 bool TProj::SaveFileAs(const std::string& sFileProj)
 {
+    if (sFileProj.empty()) {
+        ShowMessage("ERROR: The project has no file to save to.", EMsgType::Error);
+        return false;
+    }
     if (!CreateDirWithRetries(ProjFileToProjDir(sFileProj))) {
         ShowMessage("ERROR: Failed to create folder: " + ProjFileToProjDir(sFileProj), EMsgType::Error);
         return false;

@@ -75,8 +75,14 @@ std::string ResolveExistingProjFile(const std::string& sPath)
     return CheckProjFileExists(inside) ? inside : std::string();
 }
 
-EProjOpenResult OpenOrCreateProj(const std::string& sPath, const TMainModel& model, TProj& proj)
+EProjOpenResult OpenOrCreateProj(const std::string& sGivenPath, const TMainModel& model, TProj& proj)
 {
+    std::error_code ec;
+    const std::string sPath = fs::absolute(sGivenPath, ec).lexically_normal().string();
+    if (sGivenPath.empty() || ec) {
+        ShowMessage("ERROR: Invalid project file name (" + sGivenPath + ")", EMsgType::Error);
+        return EProjOpenResult::Failed;
+    }
     if (const std::string existing = ResolveExistingProjFile(sPath); !existing.empty())
         return proj.ReadFile(existing) ? EProjOpenResult::Opened : EProjOpenResult::Failed;
     if (!fs::path(sPath).extension().empty() && !IsProjFile(sPath)) {

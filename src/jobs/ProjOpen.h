@@ -21,7 +21,7 @@ enum class EProjOpenResult { Opened, Created, Failed };
 // sPath names a project file "<dir>/<name>.zvpj": an existing file is opened
 // as it is; else "<dir>/<name>.zvpjdata/<name>.zvpj" when that exists;
 // otherwise the project <name> is created in <dir> with model as its
-// initial structure.
+// initial structure. A relative path is taken from the working folder.
 EProjOpenResult OpenOrCreateProj(const std::string& sPath, const TMainModel& model, TProj& proj);
 // The file OpenOrCreateProj would open for sPath, or empty when it would create.
 std::string ResolveExistingProjFile(const std::string& sPath);

@@ -98,6 +98,39 @@ private slots:
         QCOMPARE(recent->topLevelItem(0)->text(0), QString("project"));
         QCOMPARE(recent->topLevelItem(0)->toolTip(0), QString::fromStdString(GetHintMsg(projFile)));
         QCOMPARE(window.ProjTree()->Tree()->topLevelItemCount(), 0);
+
+        // The project's structure was opened last, yet a new project goes beside it, not inside.
+        QString lastOpened;
+        OnNextModalDialog([&lastOpened](QDialog* dialog) {
+            auto* form = qobject_cast<TFormSaveProj*>(dialog);
+            form->LocationKinds()->button(TFormSaveProj::LocLastOpened)->click();
+            lastOpened = form->Location();
+            form->reject();
+        });
+        Trigger(window, "New &Project...");
+        QCOMPARE(lastOpened, loc);
+    }
+
+    void projectOnTheCommandLineIsCreatedThenOpened()
+    {
+        // "<location>/demo.zvpj" names the project demo at location, made on first use.
+        const std::string named = Folder("cmdline").toStdString() + "/demo.zvpj";
+        const std::string projFile = ProjFileOf(Folder("cmdline").toStdString(), "demo");
+        {
+            TFormMain window;
+            ScopedRecording noMessages;
+            window.RunCommandLine({Sample().toStdString(), "-project", named});
+            QCOMPARE(window.Proj().GetFileProj(), projFile);
+            QCOMPARE(window.Model().GetAtomCount(), 9);
+            QCOMPARE(Texts(noMessages), QStringList());
+        }
+        TFormMain window;
+        ScopedRecording noMessages;
+        window.RunCommandLine({"-project", named, "-hdel"});
+        QCOMPARE(Texts(noMessages), QStringList());
+        QCOMPARE(window.Proj().GetFileProj(), projFile);
+        QCOMPARE(window.Model().GetFilePath(), (fs::path(projFile).parent_path() / "temp.zvm").string());
+        QCOMPARE(window.Model().GetAtomCount(), 3); // the options after it act on the project's structure
     }
 
     void treeShowsEachFolderWithItsStatusAndColour()

@@ -77,7 +77,7 @@ void TFormMain::CreateMenus()
     file->addAction(tr("&Close"), this, &TFormMain::CloseC);
     file->addSeparator();
     file->addAction(tr("New &Project..."), this, &TFormMain::NewProjectC);
-    file->addAction(tr("Open P&roject..."), this, &TFormMain::OpenProjectC);
+    file->addAction(tr("Open Pro&ject..."), this, &TFormMain::OpenProjectC);
     file->addSeparator();
     m_recentMenu = file->addMenu(tr("&Recent Files"));
     file->addSeparator();

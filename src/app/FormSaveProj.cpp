@@ -51,6 +51,7 @@ TFormSaveProj::TFormSaveProj(const QString& lastOpenedFolder, QWidget* parent)
     m_kinds->addButton(userData, LocUserData);
     auto* browse = new QPushButton(tr("..."), this);
     browse->setToolTip(tr("Location for project"));
+    browse->setMaximumWidth(browse->fontMetrics().horizontalAdvance(browse->text()) + 24);
 
     auto* grid = new QGridLayout;
     grid->addWidget(arbitrary, 0, 0);

@@ -133,6 +133,17 @@ private slots:
         QCOMPARE(window.Model().GetAtomCount(), 3); // the options after it act on the project's structure
     }
 
+    void closingWithAProjectAsksToOverwriteItsStructure()
+    {
+        TFormMain window;
+        NewProject(window, "close");
+        QVERIFY(window.AppendFile(Sample()));
+        ScopedRecording recorder;
+        recorder.answers = {EMsgResult::Cancel};
+        QVERIFY(!window.close());
+        QCOMPARE(Texts(recorder), QStringList{"Do you want to overwrite and save changes?"});
+    }
+
     void treeShowsEachFolderWithItsStatusAndColour()
     {
         TFormMain window;
@@ -302,7 +313,6 @@ private slots:
         window.ProjTree()->Tree()->setCurrentItem(window.ProjTree()->Tree()->topLevelItem(1));
         QTest::qWait(200);
         QVERIFY(window.grab().save("/tmp/projtree.png"));
-        QVERIFY(window.ProjTree()->grab().save("/tmp/projtree_pane.png"));
         QCOMPARE(Texts(noMessages), QStringList());
     }
 

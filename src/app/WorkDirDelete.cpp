@@ -57,8 +57,11 @@ bool DeleteWorkDirAsking(TProj& proj, const std::string& sWorkDir, const std::st
         ShowMessage("NOTE: Current file will be changed to " + initial + ".");
         if (!openInstead(initial)) return false;
     }
+    // A folder already gone by hand leaves only its node to remove.
+    std::error_code ec;
     for (const std::string& f : folders)
-        if (!proj.DeleteWorkDirFolder(f)) return Failed("Failed to delete the folder.");
+        if (fs::exists(fs::symlink_status(f, ec)) && !proj.DeleteWorkDirFolder(f))
+            return Failed("Failed to delete the folder.");
     if (!RemoveFromProjFile(proj, sWorkDir)) return false;
     ShowMessage("Successfully deleted.");
     return true;

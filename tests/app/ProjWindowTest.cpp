@@ -244,6 +244,23 @@ private slots:
         QCOMPARE(Reread(projFile).GetJobNames().size(), size_t{3});
     }
 
+    void deletesTheNodeOfAFolderGoneByHand()
+    {
+        TFormMain window;
+        const std::string projFile = NewProject(window, "byhand");
+        TProj jobs = Reread(projFile);
+        const std::string gone = AddJob(jobs, "", "abort", "local", true);
+        fs::remove_all(fs::path(projFile).parent_path() / gone);
+        window.ProjTree()->ReloadC();
+        window.ProjTree()->Tree()->setCurrentItem(window.ProjTree()->Tree()->topLevelItem(0));
+        ScopedRecording recorder;
+        recorder.answers = {EMsgResult::Yes};
+        window.ProjTree()->DeleteAction()->trigger();
+        QCOMPARE(Texts(recorder).back(), QString("Successfully deleted."));
+        QCOMPARE(window.ProjTree()->Tree()->topLevelItemCount(), 0);
+        QCOMPARE(Reread(projFile).GetNumWorkDir(), 0);
+    }
+
     void declinedDeleteKeepsEverything()
     {
         TFormMain window;

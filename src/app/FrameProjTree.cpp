@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QDesktopServices>
 #include <QFontDatabase>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
@@ -15,7 +16,6 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QUrl>
-#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {

@@ -11,7 +11,8 @@ class TProj;
 // The working folders of the open project, one row each, drawn as a tree of
 // text lines with their status, output location, solver and description.
 // A timer re-reads the project file every second and redraws only when it
-// changed, keeping the selected folder selected.
+// changed, keeping the selected folder selected. Double-click opens the
+// folder's output structure, or its input structure while there is none.
 class TFrameProjTree : public QWidget {
     Q_OBJECT
 public:

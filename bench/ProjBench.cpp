@@ -1,10 +1,13 @@
 // Project files with many working folders: reading, saving, building the
 // tree and the once-a-second reload check must grow linearly with the
 // number of folders, and the check of an unchanged project stays far below
-// its one-second tick.
+// its one-second tick. A project of 1e3 folders still fits in the
+// processor's caches and one of 1e4 does not, which the ratio shows too;
+// the ratio of 1e4 to 1e5 folders isolates the growth.
 #include "ScalingReport.h"
 #include "jobs/Proj.h"
 #include "jobs/ProjPaths.h"
+#include "model/Allocator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -129,4 +132,8 @@ BENCHMARK(BM_ProjStatusTexts)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillis
 
 } // namespace
 
-int main(int argc, char** argv) { return RunBenchmarksWithScalingReport(argc, argv); }
+int main(int argc, char** argv)
+{
+    KeepFreedMemoryForReuse(); // as the application does at start-up
+    return RunBenchmarksWithScalingReport(argc, argv);
+}

@@ -10,9 +10,14 @@ namespace {
 
 constexpr std::chrono::milliseconds kRetryStep{20};
 
+// A link planted in place of the lock file is not followed. In a folder we
+// may not write to, an existing lock file still serves for reading.
 int OpenLockFile(const std::string& sFileProj)
 {
-    return ::open(TProjLock::LockFileOf(sFileProj).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    const std::string file = TProjLock::LockFileOf(sFileProj);
+    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd >= 0 || (errno != EACCES && errno != EROFS)) return fd;
+    return ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
 }
 
 bool TryFlock(int fd, TProjLock::EMode mode)

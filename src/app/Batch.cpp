@@ -2,13 +2,25 @@
 #include "app/Startup.h"
 #include "fileio/Smiles.h"
 #include "jobs/Env.h"
+#include "jobs/Proj.h"
+#include "jobs/ProjOpen.h"
 #include "model/EditHydrogen.h"
 #include "model/MainModel.h"
 
 namespace {
 
-bool RunTool(const std::string& option, TMainModel& model)
+// Opens the project the path names, or creates it around the current structure.
+bool OpenProject(const std::string& path, const TMainModel& model)
 {
+    TProj proj;
+    if (OpenOrCreateProj(path, model, proj) == EProjOpenResult::Failed) return false;
+    TEnv::WritelnConsole(ProjReportLine(proj));
+    return true;
+}
+
+bool RunTool(const std::string& option, const std::vector<std::string>& args, TMainModel& model)
+{
+    if (option == "-project") return OpenProject(args.front(), model);
     if (option == "-hadd") return TEditHydrogen::AddHAllC(model);
     if (option == "-hdel") {
         TEditHydrogen::DeleteHydrogenAll(model);
@@ -38,8 +50,8 @@ RCommandLineActions StructureActions(TMainModel& model)
     };
     actions.save = [&](const std::string& path) { return SaveStructure(path, model); };
     actions.inputPath = [&] { return model.GetFilePath(); };
-    actions.runTool = [&](const std::string& option, const std::vector<std::string>&) {
-        return RunTool(option, model);
+    actions.runTool = [&](const std::string& option, const std::vector<std::string>& args) {
+        return RunTool(option, args, model);
     };
     return actions;
 }

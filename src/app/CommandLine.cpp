@@ -47,6 +47,7 @@ constexpr std::array kOptions = std::to_array<ROption>({
     {"-grrm_open_xyz", 1, "-grrm_open_xyz must have 1 argument", "FILE", "open reaction-path results as XYZ"},
     {"-grrm_save_all", 1, "-grrm_save_all must have 1 argument", "FILE", "save all reaction-path results"},
     {"-grrm_save_all_xyz", 1, "-grrm_save_all_xyz must have 1 argument", "FILE", "save all reaction-path results as XYZ"},
+    {"-project", 1, "-project must have 1 argument", "FILE.zvpj", "open the project, or create it with the structure"},
     {"-o", 1, "File type for -o is not specified.", "EXT", "save beside the input with extension EXT (xyz, mol, pdb, zvm, ...)"},
     {"-outfile", 1, "File name for -outfile is not specified.", "FILE", "save as FILE"},
 });

@@ -1,5 +1,6 @@
 #include "app/FormMain.h"
 #include "app/ElementSelector.h"
+#include "app/FrameRecentProj.h"
 #include "app/SelectMenuActions.h"
 #include "app/Startup.h"
 #include "jobs/Env.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -43,6 +45,7 @@ TFormMain::TFormMain(QWidget* parent)
     });
 
     CreateMenus();
+    CreateProjectPanes();
     AttachEditCommands();
 
     auto* progress = new QProgressBar(this);
@@ -72,6 +75,9 @@ void TFormMain::CreateMenus()
     QAction* save = file->addAction(tr("&Save"), QKeySequence::Save, this, &TFormMain::SaveC);
     file->addAction(tr("Save &As..."), QKeySequence::SaveAs, this, &TFormMain::SaveAsC);
     file->addAction(tr("&Close"), this, &TFormMain::CloseC);
+    file->addSeparator();
+    file->addAction(tr("New &Project..."), this, &TFormMain::NewProjectC);
+    file->addAction(tr("Open Pro&ject..."), this, &TFormMain::OpenProjectC);
     file->addSeparator();
     m_recentMenu = file->addMenu(tr("&Recent Files"));
     file->addSeparator();
@@ -140,7 +146,8 @@ void TFormMain::RefreshTitle()
     const QString name = m_model.GetFilePath().empty()
                              ? tr("(no structure)")
                              : QFileInfo(QString::fromStdString(m_model.GetFilePath())).fileName();
-    setWindowTitle(QString("Zelvane - %1%2").arg(name, m_model.IsModified() ? " *" : ""));
+    const QString proj = m_proj.GetFileProj().empty() ? QString() : QString::fromStdString(m_proj.GetProjName()) + ": ";
+    setWindowTitle(QString("Zelvane - %1%2%3").arg(proj, name, m_model.IsModified() ? " *" : ""));
 }
 
 void TFormMain::RefreshRecentFiles()
@@ -182,6 +189,8 @@ void TFormMain::StoreGeometry()
     v.m_mainWidth = width();
     v.m_mainHeight = height();
     v.m_coorAreaWidth = m_coordinates->width();
+    v.m_recentProjWidth = m_recentProjs->width();
+    v.m_workDirHeight = m_projDock->height();
 }
 
 // ---- events ----
@@ -189,8 +198,10 @@ void TFormMain::StoreGeometry()
 bool TFormMain::AskSaveChanges()
 {
     if (!m_model.IsModified()) return true;
-    const EMsgResult answer = TMessage::Show("Do you want to save changes?", EMsgType::Confirmation,
-                                             EMsgButtons::YesNoCancel, EMsgResult::Yes);
+    const char* question =
+        m_proj.GetFileProj().empty() ? "Do you want to save changes?" : "Do you want to overwrite and save changes?";
+    const EMsgResult answer =
+        TMessage::Show(question, EMsgType::Confirmation, EMsgButtons::YesNoCancel, EMsgResult::Yes);
     if (answer == EMsgResult::Cancel) return false;
     if (answer == EMsgResult::No) return true;
     return SaveC();

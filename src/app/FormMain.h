@@ -1,5 +1,6 @@
 #pragma once
 #include "app/QtUserInteraction.h"
+#include "jobs/Proj.h"
 #include "model/MainModel.h"
 
 #include <QMainWindow>
@@ -8,15 +9,19 @@
 
 class QAction;
 class QComboBox;
+class QDockWidget;
 class QMenu;
 class QSplitter;
 class QTableWidget;
 class TElementSelector;
+class TFrameProjTree;
+class TFrameRecentProj;
 class QToolBar;
 class TThreeView3D;
 
-// The main window: owns the current structure, lists its atoms, opens,
-// appends and saves files, and asks before unsaved changes are lost.
+// The main window: owns the current structure and the current project, lists
+// the atoms and the project's working folders, opens, appends and saves
+// files, and asks before unsaved changes are lost.
 class TFormMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -31,7 +36,15 @@ public:
     // Saves through the writer of the extension; the structure takes the new path.
     bool SaveFile(const QString& path);
 
+    // Opens the project and its initial structure; false after a message.
+    bool OpenProject(const QString& projFile);
+    // Creates a project holding the current structure, then opens it.
+    bool CreateProject(const QString& projFile);
+
     const TMainModel& Model() const { return m_model; }
+    const TProj& Proj() const { return m_proj; }
+    TFrameProjTree* ProjTree() const { return m_projTree; }
+    TFrameRecentProj* RecentProjects() const { return m_recentProjs; }
     QTableWidget* CoordinateList() const { return m_coordinates; }
     TElementSelector* ElementSelector() const { return m_elements; }
     TThreeView3D* View() const { return m_view; }
@@ -53,6 +66,17 @@ private:
     bool SaveC();
     bool SaveAsC();
     void CloseC();
+    // Project commands and panes (FormMainProj.cpp).
+    void CreateProjectPanes();
+    void NewProjectC();
+    void OpenProjectC();
+    // Makes proj the window's project. A project just created already holds the
+    // current structure (bLoadStructure false); an opened one brings its own.
+    void ShowProject(TProj&& proj, bool bLoadStructure);
+    void RememberProject(const std::string& projFile);
+    void DeleteWorkDirC(const QString& workDir);
+    void ProjectDeleted(const QString& projFile);
+    bool OpenStructureC(const QString& path);
     // Edit menu and its tool bar entries (EditMenuActions.cpp).
     void CreateEditMenu();
     void AddEditToolBar(QToolBar* tools);
@@ -78,6 +102,7 @@ private:
     void StoreGeometry();
 
     TMainModel m_model;
+    TProj m_proj;
     TQtUserInteraction m_interaction;
     QSplitter* m_splitter;
     TThreeView3D* m_view;
@@ -88,4 +113,7 @@ private:
     QAction* m_redo = nullptr;
     QComboBox* m_fragments = nullptr;
     QAction* m_replacePart = nullptr;
+    QDockWidget* m_projDock = nullptr;
+    TFrameProjTree* m_projTree = nullptr;
+    TFrameRecentProj* m_recentProjs = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "app/Startup.h"
 #include "fileio/OpenFile.h"
 #include "jobs/Env.h"
+#include "jobs/ProjOpen.h"
 #include "model/AtomParam.h"
 #include "model/EditHistory.h"
 #include "view/ThreeView3D.h"
@@ -25,7 +26,18 @@ bool TFormMain::OpenFile(const QString& path)
 
 void TFormMain::RunCommandLine(const std::vector<std::string>& args)
 {
-    TCommandLine::Process(args, StructureActions(m_model));
+    RCommandLineActions actions = StructureActions(m_model);
+    // "-project" opens the project in the window; the options after it act on its structure.
+    actions.runTool = [this, others = actions.runTool](const std::string& option,
+                                                       const std::vector<std::string>& optionArgs) {
+        if (option != "-project") return others(option, optionArgs);
+        TProj proj;
+        const EProjOpenResult result = OpenOrCreateProj(optionArgs.front(), m_model, proj);
+        if (result == EProjOpenResult::Failed) return false;
+        ShowProject(std::move(proj), result == EProjOpenResult::Opened);
+        return true;
+    };
+    TCommandLine::Process(args, actions);
     StructureReplaced();
 }
 

@@ -90,16 +90,19 @@ void TZVXMLNode::AppendAttribute(std::string name, std::string value)
     m_attributes.Add(std::move(name)).m_text = std::move(value);
 }
 
-std::string TZVXMLNode::GetXMLString(int nIndent) const
+std::string TZVXMLNode::GetXMLString(int nIndent, std::string_view indentUnit) const
 {
     std::string out;
-    AppendXMLString(out, nIndent);
+    AppendXMLString(out, nIndent, indentUnit);
     return out;
 }
 
 namespace {
 
-void AppendIndent(std::string& out, size_t depth) { out.append(2 * depth, ' '); }
+void AppendIndent(std::string& out, size_t depth, std::string_view unit)
+{
+    for (size_t i = 0; i < depth; ++i) out += unit;
+}
 
 void AppendEndTag(std::string& out, const TZVXMLNode& node)
 {
@@ -110,9 +113,9 @@ void AppendEndTag(std::string& out, const TZVXMLNode& node)
 
 // Writes the start tag; for an element without children the whole element.
 // True when its children and end tag are still to come.
-bool AppendOpening(std::string& out, const TZVXMLNode& node, size_t depth)
+bool AppendOpening(std::string& out, const TZVXMLNode& node, size_t depth, std::string_view unit)
 {
-    AppendIndent(out, depth);
+    AppendIndent(out, depth, unit);
     out += '<';
     AppendXmlEscaped(out, node.NodeName());
     for (const auto& attribute : node.AttributeNodes()) {
@@ -139,7 +142,7 @@ bool AppendOpening(std::string& out, const TZVXMLNode& node, size_t depth)
 } // namespace
 
 // Without recursion, for the same reason as the destructor.
-void TZVXMLNode::AppendXMLString(std::string& out, int nIndent) const
+void TZVXMLNode::AppendXMLString(std::string& out, int nIndent, std::string_view indentUnit) const
 {
     struct ROpen {
         const TZVXMLNode* node;
@@ -147,16 +150,16 @@ void TZVXMLNode::AppendXMLString(std::string& out, int nIndent) const
     };
     const size_t indent = static_cast<size_t>(std::max(nIndent, 0));
     std::vector<ROpen> open;
-    if (AppendOpening(out, *this, indent)) open.push_back({this, 0});
+    if (AppendOpening(out, *this, indent, indentUnit)) open.push_back({this, 0});
     while (!open.empty()) {
         const size_t depth = indent + open.size() - 1;
         ROpen& top = open.back();
         if (const TZVXMLNode* child = top.node->ChildNodes().GetNode(top.nextChild)) {
             ++top.nextChild;
-            if (AppendOpening(out, *child, depth + 1)) open.push_back({child, 0});
+            if (AppendOpening(out, *child, depth + 1, indentUnit)) open.push_back({child, 0});
             continue;
         }
-        AppendIndent(out, depth);
+        AppendIndent(out, depth, indentUnit);
         AppendEndTag(out, *top.node);
         open.pop_back();
     }
@@ -177,7 +180,7 @@ TZVXMLNode& TZVXMLDocument::AddChild(std::string tagName)
 std::string TZVXMLDocument::GetXML() const
 {
     std::string out = std::string(kDeclaration) + "\r\n";
-    if (m_root) m_root->AppendXMLString(out, 0);
+    if (m_root) m_root->AppendXMLString(out, 0, m_indentUnit);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The program's own small XML documents: structure files and project files.
@@ -83,9 +84,12 @@ public:
     // Appends without looking for the name (the parser; a repeated name reads its last value).
     void AppendAttribute(std::string name, std::string value);
 
-    // The element as text, indented by two blanks per level from nIndent.
-    std::string GetXMLString(int nIndent = 0) const;
-    void AppendXMLString(std::string& out, int nIndent) const;
+    // The element as text, indented by indentUnit (two blanks unless given)
+    // per level from nIndent.
+    std::string GetXMLString(int nIndent = 0, std::string_view indentUnit = kDefaultIndent) const;
+    void AppendXMLString(std::string& out, int nIndent, std::string_view indentUnit = kDefaultIndent) const;
+
+    static constexpr std::string_view kDefaultIndent = "  ";
 
 private:
     const TZVXMLNode* FindAttribute(std::string_view name) const;
@@ -113,6 +117,10 @@ public:
     const TZVXMLNode* DocumentElement() const { return m_root.get(); }
     TZVXMLNode* DocumentElement() { return m_root.get(); }
 
+    // What one level of nesting is indented with; two blanks by default
+    // (structure files), a tab for project files.
+    void SetIndentUnit(std::string unit) { m_indentUnit = std::move(unit); }
+
     // The declaration line and the document element, as SaveToFile writes them.
     std::string GetXML() const;
     // Throws EZVXMLError "Failed to save file: " + name.
@@ -125,6 +133,7 @@ public:
 
 private:
     std::unique_ptr<TZVXMLNode> m_root;
+    std::string m_indentUnit{TZVXMLNode::kDefaultIndent};
 };
 
 // Value texts: floating point as "%23.17e" with "E" and at least three

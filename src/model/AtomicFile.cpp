@@ -8,6 +8,8 @@
 bool WriteFileAtomically(const std::string& path, const std::function<bool(std::ostream&)>& write)
 {
     const std::string tmp = path + ".tmp" + std::to_string(getpid());
+    // Something left under that name, a link above all, is not written through.
+    std::remove(tmp.c_str());
     {
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) return false;

@@ -4,6 +4,7 @@
 #include "model/RegisteredGroups.h"
 #include "support/GuiTestHome.h"
 #include "support/NamingInteraction.h"
+#include "support/NextDialog.h"
 
 #include <QDialog>
 #include <QListWidget>
@@ -150,14 +151,9 @@ private:
     }
     static std::vector<int> Selected(const TFormMain& window) { return window.Model().m_iMultiSelect.ToArray(); }
     // Once the next modal dialog is up, lets prepare act on it, then accepts it.
-    static void AcceptNextDialog(std::function<void(QWidget*)> prepare, int attempts = 200)
+    static void AcceptNextDialog(std::function<void(QWidget*)> prepare)
     {
-        QTimer::singleShot(10, [prepare, attempts] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog) {
-                if (attempts > 0) AcceptNextDialog(prepare, attempts - 1);
-                return;
-            }
+        OnNextModalDialog([prepare](QDialog* dialog) {
             prepare(dialog);
             dialog->accept();
         });

@@ -1,0 +1,58 @@
+#pragma once
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TProj;
+
+// The working folders of the open project, one row each, drawn as a tree of
+// text lines with their status, output location, solver and description.
+// A timer re-reads the project file every second and redraws only when it
+// changed, keeping the selected folder selected. Double-click opens the
+// folder's output structure, or its input structure while there is none.
+class TFrameProjTree : public QWidget {
+    Q_OBJECT
+public:
+    enum EColumn { ColFolder, ColStatus, ColOutput, ColSolver, ColDesc, ColCount };
+
+    TFrameProjTree(TProj& proj, QWidget* parent);
+
+    // Draws the project anew (after it was opened, created or changed here).
+    void Rebuild();
+    // One tick: reloads the project file and redraws when it changed.
+    void ReloadC();
+    // The selected working folder's name; empty when none.
+    QString SelectedWorkDir() const;
+
+    QTreeWidget* Tree() const { return m_tree; }
+    QLabel* Header() const { return m_header; }
+    QTimer* ReloadTimer() const { return m_timer; }
+    QAction* OpenInputAction() const { return m_openInput; }
+    QAction* OpenOutputAction() const { return m_openOutput; }
+    QAction* ShowFilesAction() const { return m_showFiles; }
+    QAction* DeleteAction() const { return m_delete; }
+
+signals:
+    void OpenStructureRequested(const QString& path);
+    void DeleteRequested(const QString& workDir);
+
+private:
+    QTreeWidgetItem* NewRow(const QString& treeText, const std::string& workDir) const;
+    void RefreshHeader();
+    void SelectionChanged();
+    // The selected folder's output structure, or its input structure.
+    void OpenStructureC(bool bOutput);
+    void ShowFilesC();
+
+    TProj& m_proj;
+    QLabel* m_header;
+    QTreeWidget* m_tree;
+    QTimer* m_timer;
+    QAction* m_openInput;
+    QAction* m_openOutput;
+    QAction* m_showFiles;
+    QAction* m_delete;
+};

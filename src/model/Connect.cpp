@@ -1,6 +1,7 @@
 #include "model/Connect.h"
 #include "model/AtomParam.h"
 #include "model/Message.h"
+#include "model/ValenceCap.h"
 
 #include <algorithm>
 #include <cctype>
@@ -774,6 +775,7 @@ void TConnect::ConnectAll(const TGroup<RAtom>& atoms, TGroup<RBond>& bonds, cons
     const bool done = atoms.GetCount() > kPairwiseLimit && SearchCellList(part, cell, bonds);
     if (!done) SearchPairwise(part, cell, bonds);
     DeleteHydrogenPairs(bonds, part.hydrogen);
+    CapValence(atoms, bonds, cell);
 }
 
 void TConnect::ConnectPairwise(const TGroup<RAtom>& atoms, TGroup<RBond>& bonds, const TCell& cell,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -323,6 +324,27 @@ int CountByValence(const TMainModel& model, int i, const std::vector<RNeighbour>
     }
 }
 
+// How many hydrogens a charged atom needs: the valence its charge gives
+// (ammonium N+ four, carboxylate O- one, carbanion or carbocation three) less
+// the orders of its bonds, a conjugated bond counting one and a half.
+int CountByCharge(const RAtom& atom, int charge, const std::vector<RNeighbour>& heavy)
+{
+    int valence = 0;
+    switch (atom.GetNumber()) {
+    case 6:
+    case 14: valence = 4 - std::abs(charge); break;
+    case 7:
+    case 15: valence = 3 + charge; break;
+    case 8:
+    case 16: valence = 2 + charge; break;
+    default: return 0;
+    }
+    int halfOrders = 0;
+    for (const RNeighbour& n : heavy) halfOrders += n.m_type == BOND_CONJUGATE ? 3 : 2 * n.m_type;
+    const int room = 4 - static_cast<int>(heavy.size());
+    return std::clamp((2 * valence - halfOrders) / 2, 0, std::max(room, 0));
+}
+
 // Deletes the hydrogens bonded to atom i, keeping the listed indices (i among
 // them) pointing at the same atoms; a deleted one becomes -1.
 void DeleteHydrogensOf(TMainModel& model, int i, std::vector<int>& tracked)
@@ -382,7 +404,9 @@ bool TEditHydrogen::AddHAllC(TMainModel& model)
     THydrogenAdder adder(model);
     for (const int i : targets) {
         if (i < 0 || !CanTakeHydrogens(model.m_Atoms[i])) continue;
-        const int n = CountByValence(model, i, adder.Index().Heavy(i));
+        const std::vector<RNeighbour> heavy = adder.Index().Heavy(i);
+        const int charge = model.m_Atoms[i].GetFormalCharge();
+        const int n = charge != 0 ? CountByCharge(model.m_Atoms[i], charge, heavy) : CountByValence(model, i, heavy);
         if (n > 0) adder.Add(i, n);
     }
     model.SetAsModified();

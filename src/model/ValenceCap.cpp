@@ -197,7 +197,7 @@ private:
     {
         double longest = 0.0;
         for (const RArm& arm : arms) longest = std::max(longest, arm.m_length);
-        const RArm* pick = nullptr;
+        const RArm* pick = &arms.front(); // when no length or direction can be compared
         double worst = HUGE_VAL;
         for (const RArm& arm : arms) {
             if (arm.m_length < longest * (1.0 - kSameLength)) continue;

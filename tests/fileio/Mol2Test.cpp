@@ -73,6 +73,15 @@ TEST(Mol2Read, TypesImplyFormalCharges)
     EXPECT_EQ(formal, (std::vector<int>{1, 0, 0, -1, 0, 0, 0, 0, 0}));
     EXPECT_DOUBLE_EQ(model.m_Atoms[0].m_dChargeUser, 0.33);
     EXPECT_DOUBLE_EQ(model.m_Atoms[3].m_dChargeUser, -0.8);
+
+    // With its three hydrogens the nitrogen is written as N.4 and read back charged.
+    for (const RVector3& p : {RVector3{-0.4, 0.9, 0}, RVector3{-0.4, -0.5, 0.8}, RVector3{-0.4, -0.5, -0.8}}) {
+        model.m_Atoms.Add(RAtom::Create("H", p));
+        model.m_Bonds.Add(RBond::Create(0, model.GetAtomCount() - 1, BOND_SINGLE));
+    }
+    TMainModel again;
+    again.ReadMol2String(Joined(model.GetMol2String("", false, false)));
+    EXPECT_EQ(again.m_Atoms[0].GetFormalCharge(), 1);
 }
 
 TEST(Mol2Read, SubstructuresMakeResidues)

@@ -304,6 +304,9 @@ int CountByValence(const TMainModel& model, int i, const std::vector<RNeighbour>
         if (k == 0) return 3;
         if (k == 1) return triple ? 0 : doubleBond ? 1 : 2;
         if (k == 2) {
+            // Recorded single bonds (an amide's "am" among them); perception
+            // makes them single only beyond the distances that give one anyway.
+            if (heavy[0].m_type == BOND_SINGLE && heavy[1].m_type == BOND_SINGLE) return 1;
             if (bothCarbon()) {
                 const double mean = meanDistance();
                 if (mean > 1.374) return 1;

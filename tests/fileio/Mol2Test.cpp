@@ -79,9 +79,10 @@ TEST(Mol2Read, TypesImplyFormalCharges)
         model.m_Atoms.Add(RAtom::Create("H", p));
         model.m_Bonds.Add(RBond::Create(0, model.GetAtomCount() - 1, BOND_SINGLE));
     }
+    const std::string written = Joined(model.GetMol2String("", false, false));
     TMainModel again;
-    again.ReadMol2String(Joined(model.GetMol2String("", false, false)));
-    EXPECT_EQ(again.m_Atoms[0].GetFormalCharge(), 1);
+    again.ReadMol2String(written);
+    EXPECT_EQ(again.m_Atoms[0].GetFormalCharge(), 1) << written;
 }
 
 TEST(Mol2Read, SubstructuresMakeResidues)

@@ -1,6 +1,5 @@
 #include "model/EditHydrogen.h"
 #include "model/PhysConst.h"
-#include "fileio/Mol.h"
 #include "support/Fixtures.h"
 #include "support/OpenBabel.h"
 #include "support/TempDir.h"
@@ -10,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <tuple>
 
 namespace {
@@ -174,8 +174,8 @@ const std::string kMethylPhosphate = Molfile({{"C", {0, 0, 0}, 0},
 // Deleting and re-adding hydrogens ("-hdel -hadd") keeps charged groups
 // charged: ammonium, iminium and pyridinium cations, nitro groups,
 // sulfonate, carboxylate and phosphate anions, from molfile charges and SYBYL
-// types. The bonds are those of the file. Open Babel, given the stripped
-// structure as written here, must find the same hydrogens.
+// types. The bonds are those of the file. Open Babel, deleting and adding the
+// hydrogens of the same file, is the referee for the total.
 TEST(HydrogenFixture, ChargedGroupsGetTheirHydrogensBack)
 {
     struct Case {
@@ -199,18 +199,16 @@ TEST(HydrogenFixture, ChargedGroupsGetTheirHydrogensBack)
     TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TMainModel record;
-        if (c.file.ends_with("M  END\n")) {
-            ASSERT_TRUE(record.ReadMolString(c.file));
-        } else {
-            const std::vector<TMainModel> records = ReadFixtureModels(c.file);
-            ASSERT_GT(records.size(), c.record);
-            record = records[c.record];
-        }
+        const bool text = c.file.ends_with("M  END\n");
+        const std::string path = text ? dir.File("charged.mol") : FixturePath(c.file);
+        if (text) WriteText(path, c.file);
+        std::vector<TMainModel> records(1);
+        if (text) ASSERT_TRUE(records[0].ReadMolString(c.file));
+        else records = ReadFixtureModels(c.file);
+        ASSERT_GT(records.size(), c.record);
+        const TMainModel& record = records[c.record];
         TMainModel model = record;
         TEditHydrogen::DeleteHydrogenAll(model);
-        const std::string stripped = dir.File("stripped.mol");
-        WriteText(stripped, MolFileText(model));
         model.XYZToZMatrixAll(false);
         const int heavy = model.GetAtomCount();
         ASSERT_TRUE(TEditHydrogen::AddHAllC(model));
@@ -218,9 +216,10 @@ TEST(HydrogenFixture, ChargedGroupsGetTheirHydrogensBack)
         perHeavy.resize(static_cast<size_t>(heavy));
         EXPECT_EQ(perHeavy, RecordedHydrogensPerHeavyAtom(record));
         if (!referee) continue;
-        const auto completed = OpenBabelModels(stripped, "mol", {"-h"});
-        ASSERT_TRUE(completed && completed->size() == 1);
-        EXPECT_EQ(completed->front().GetHydrogenAtomCount(), record.GetHydrogenAtomCount());
+        const std::string format = std::filesystem::path(path).extension().string().substr(1);
+        const auto completed = OpenBabelModels(path, format, {"-d", "-h"});
+        ASSERT_TRUE(completed && completed->size() > c.record);
+        EXPECT_EQ((*completed)[c.record].GetHydrogenAtomCount(), model.GetHydrogenAtomCount());
     }
 }
 

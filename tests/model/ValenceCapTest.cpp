@@ -13,12 +13,12 @@
 namespace {
 
 // A regular flat ring of n atoms with the given bond length, and when asked
-// a hydrogen outwards on every atom at the same length, as drawings have them.
+// a hydrogen outwards on every atom, at the same length in drawings.
 TMainModel FlatRing(const char* element, int n, double bond, bool hydrogens)
 {
     TMainModel model;
     const double radius = bond / (2.0 * std::sin(std::numbers::pi / n));
-    for (const double r : {radius, radius + bond}) {
+    for (const double r : {radius, radius + std::min(bond, 1.09)}) {
         if (r > radius && !hydrogens) break;
         for (int k = 0; k < n; ++k) {
             const double a = 2.0 * std::numbers::pi * k / n;
@@ -95,7 +95,7 @@ TEST(ValenceCap, MetalsKeepEveryBond)
             oxide.m_Atoms.Add(RAtom::Create("Mg", p));
         }
     oxide.ConnectBondsAll({});
-    EXPECT_EQ(oxide.GetBondCount(), 6);
+    EXPECT_EQ(oxide.GetBondedIdx(0).GetCount(), 6);
 }
 
 } // namespace

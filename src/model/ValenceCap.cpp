@@ -40,17 +40,6 @@ int MaxBonds(int number)
     }
 }
 
-// By element-table entry; dummies have no limit whatever their number.
-std::vector<int8_t> LimitsByEntry()
-{
-    std::vector<int8_t> limits(static_cast<size_t>(TAtomParam::GetCount()));
-    for (int p = 0; p < TAtomParam::GetCount(); ++p) {
-        const TAtomParamItem& item = TAtomParam::GetItem(p);
-        limits[static_cast<size_t>(p)] = static_cast<int8_t>(item.m_bDummy ? 0 : MaxBonds(item.m_number));
-    }
-    return limits;
-}
-
 // A bond as seen from one of its atoms.
 struct RArm {
     int32_t m_bond;
@@ -67,15 +56,11 @@ struct RAcute {
 
 class TValenceCap {
 public:
-    TValenceCap(const TGroup<RAtom>& atoms, const TGroup<RBond>& bonds, const TCell& cell)
-        : m_atoms(atoms), m_bonds(bonds), m_cell(cell), m_removed(static_cast<size_t>(bonds.GetCount()), false)
+    TValenceCap(const TGroup<RAtom>& atoms, const std::vector<int8_t>& limits, const TGroup<RBond>& bonds,
+                const TCell& cell)
+        : m_atoms(atoms), m_limit(limits), m_bonds(bonds), m_cell(cell),
+          m_removed(static_cast<size_t>(bonds.GetCount()), false)
     {
-        const std::vector<int8_t> byEntry = LimitsByEntry();
-        m_limit.resize(static_cast<size_t>(atoms.GetCount()));
-        for (int i = 0; i < atoms.GetCount(); ++i) {
-            const int p = atoms[i].m_iParam;
-            m_limit[static_cast<size_t>(i)] = p >= 0 && p < TAtomParam::GetCount() ? byEntry[static_cast<size_t>(p)] : 0;
-        }
         ListArms();
     }
 
@@ -86,7 +71,7 @@ public:
     {
         std::priority_queue<std::pair<double, int>> queue;
         for (int i = 0; i < m_atoms.GetCount(); ++i)
-            if (ArmCount(i) > 1)
+            if (MayBeAcute(i))
                 if (const auto acute = MostAcute(Arms(i))) queue.emplace(acute->m_cosine, i);
         while (!queue.empty()) {
             const auto [cosine, i] = queue.top();
@@ -140,12 +125,34 @@ private:
             }
         for (size_t i = 1; i < m_start.size(); ++i) m_start[i] += m_start[i - 1]; // the end of every atom's arms
         m_armOf.resize(static_cast<size_t>(m_start.back()));
+        m_neighbour.resize(m_armOf.size());
         for (int32_t k = m_bonds.GetCount(); k-- > 0;) {
             const RBond& b = m_bonds[k];
             if (!Takes(b)) continue;
-            m_armOf[static_cast<size_t>(--m_start[static_cast<size_t>(b.m_iAtom1)])] = k;
-            m_armOf[static_cast<size_t>(--m_start[static_cast<size_t>(b.m_iAtom2)])] = ~k;
+            const size_t from1 = static_cast<size_t>(--m_start[static_cast<size_t>(b.m_iAtom1)]);
+            const size_t from2 = static_cast<size_t>(--m_start[static_cast<size_t>(b.m_iAtom2)]);
+            m_armOf[from1] = k;
+            m_neighbour[from1] = b.m_iAtom2;
+            m_armOf[from2] = ~k;
+            m_neighbour[from2] = b.m_iAtom1;
         }
+    }
+
+    // Whether atom i needs its angles measured. Two bonds at an acute angle
+    // bring their far atoms within bonding distance of each other, so an
+    // atom with two bonds needs it only when they close a triangle (as a
+    // drawing's chain of three does); hydrogen pairs, whose bonds perception
+    // drops, are the case this leaves out. Water, alkanes and most of any
+    // structure are passed over without reading a position.
+    bool MayBeAcute(int i) const
+    {
+        const int32_t first = m_start[static_cast<size_t>(i)];
+        const int count = ArmCount(i);
+        if (count != 2) return count > 2;
+        const int32_t a = m_neighbour[static_cast<size_t>(first)], b = m_neighbour[static_cast<size_t>(first) + 1];
+        const auto begin = m_neighbour.begin() + m_start[static_cast<size_t>(a)];
+        const auto end = m_neighbour.begin() + m_start[static_cast<size_t>(a) + 1];
+        return std::find(begin, end, b) != end;
     }
 
     // Listed arms, removed bonds included: an upper bound that needs no positions.
@@ -225,21 +232,42 @@ private:
     }
 
     const TGroup<RAtom>& m_atoms;
+    const std::vector<int8_t>& m_limit; // by atom; 0: none
     const TGroup<RBond>& m_bonds;
     const TCell& m_cell;
     std::vector<bool> m_removed; // by bond
     bool m_anyRemoved = false;
-    std::vector<int8_t> m_limit;  // by atom; 0: none
     std::vector<int32_t> m_start; // the first arm of every atom, and the end
     std::vector<int32_t> m_armOf;
+    std::vector<int32_t> m_neighbour; // the other atom of every arm
     mutable std::vector<RArm> m_arms; // the buffer Arms fills: one allocation for the whole model
 };
 
 } // namespace
 
-void CapValence(const TGroup<RAtom>& atoms, TGroup<RBond>& bonds, const TCell& cell)
+std::vector<int8_t> ValenceLimitsByEntry()
 {
-    TValenceCap cap(atoms, bonds, cell);
+    std::vector<int8_t> limits(static_cast<size_t>(TAtomParam::GetCount()));
+    for (int p = 0; p < TAtomParam::GetCount(); ++p) {
+        const TAtomParamItem& item = TAtomParam::GetItem(p);
+        limits[static_cast<size_t>(p)] = static_cast<int8_t>(item.m_bDummy ? 0 : MaxBonds(item.m_number));
+    }
+    return limits;
+}
+
+std::vector<int8_t> ValenceLimits(const TGroup<RAtom>& atoms)
+{
+    const std::vector<int8_t> byEntry = ValenceLimitsByEntry();
+    std::vector<int8_t> limits(static_cast<size_t>(atoms.GetCount()), 0);
+    for (int i = 0; i < atoms.GetCount(); ++i)
+        if (const int p = atoms[i].m_iParam; p >= 0 && p < TAtomParam::GetCount())
+            limits[static_cast<size_t>(i)] = byEntry[static_cast<size_t>(p)];
+    return limits;
+}
+
+void CapValence(const TGroup<RAtom>& atoms, const std::vector<int8_t>& limits, TGroup<RBond>& bonds, const TCell& cell)
+{
+    TValenceCap cap(atoms, limits, bonds, cell);
     cap.RemoveAcuteAngles();
     cap.RemoveSurplus();
     if (!cap.AnyRemoved()) return;

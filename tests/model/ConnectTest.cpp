@@ -213,7 +213,7 @@ TEST(ConnectSearch, ScatteredAtomsAndAtomsWithoutPosition)
     TConnect::ConnectAll(atoms, bonds, TCell(), {});
     TGroup<RBond> pairwise = Pairwise(atoms, TCell());
     TConnect::DeleteUnnecessaryHHBond(atoms, pairwise);
-    CapValence(atoms, pairwise, TCell());
+    CapValence(atoms, ValenceLimits(atoms), pairwise, TCell());
     const std::vector<TBondRow> rows = Rows(bonds);
     EXPECT_EQ(rows, Rows(pairwise));
     EXPECT_EQ(std::count(rows.begin(), rows.end(), TBondRow{120, 121, BOND_SINGLE, 0, 0, 0}), 1);

@@ -8,11 +8,12 @@
 #include <vector>
 
 // Perception by distance alone joins second neighbours when bonds are drawn
-// short (sketches at about 1 A). Afterwards every atom with more bonds than
-// its element forms loses its longest ones, and of two bonds closer than 45
-// degrees the longer goes. Only bonds between elements with such a limit take
-// part: metals, noble gases and dummies keep every bond. Linear in the bonds;
-// the order of the bonds that stay is kept.
+// short (sketches at about 1 A). Afterwards, of two bonds of an atom closer
+// than 50 degrees the longer goes, the most acute pair in the model first;
+// then every atom with more bonds than its limit loses its longest ones.
+// Only bonds between atoms with a limit take part: metals, noble gases and
+// dummies keep every bond. Linear in the bonds; the bonds that stay keep
+// their order.
 void CapValence(const TGroup<RAtom>& atoms, const std::vector<int8_t>& limits, TGroup<RBond>& bonds,
                 const TCell& cell);
 

@@ -255,7 +255,8 @@ TEST(MolCharges, WrittenInTheBlockAndInLinesOfEight)
         << text;
     const std::vector<std::string> lines = SplitLines(text);
     const std::vector<std::string> codes = {"3", "5", "2", "7", "0", "0", "5"};
-    for (size_t k = 0; k < codes.size(); ++k) EXPECT_EQ(ColumnField(lines[4 + k], 37, 39), codes[k]) << "atom " << k + 1;
+    for (size_t k = 0; k < codes.size(); ++k)
+        EXPECT_EQ(ColumnField(lines[4 + k], 37, 39), codes[k]) << "atom " << k + 1;
 
     TMainModel read;
     ASSERT_TRUE(read.ReadMolString(text));

@@ -119,10 +119,10 @@ TEST(Snapshot, RoundTripReproducesEveryEncodedField)
     for (int i = 0; i < 2; ++i) {
         const RAtom &a = model.m_Atoms[i], &b = copy.m_Atoms[i];
         EXPECT_TRUE(a.IsSame(b));
-        EXPECT_EQ(std::tie(a.m_visible, a.m_oniom, a.m_iBackBone, a.m_iFormalCharge, a.m_name, a.m_residue, a.m_residueSeq, a.m_altLoc,
-                           a.m_chain, a.m_lopt1, a.m_lopt2, a.m_lopt3),
-                  std::tie(b.m_visible, b.m_oniom, b.m_iBackBone, b.m_iFormalCharge, b.m_name, b.m_residue, b.m_residueSeq, b.m_altLoc,
-                           b.m_chain, b.m_lopt1, b.m_lopt2, b.m_lopt3));
+        EXPECT_EQ(std::tie(a.m_visible, a.m_oniom, a.m_iBackBone, a.m_iFormalCharge, a.m_name, a.m_residue,
+                           a.m_residueSeq, a.m_altLoc, a.m_chain, a.m_lopt1, a.m_lopt2, a.m_lopt3),
+                  std::tie(b.m_visible, b.m_oniom, b.m_iBackBone, b.m_iFormalCharge, b.m_name, b.m_residue,
+                           b.m_residueSeq, b.m_altLoc, b.m_chain, b.m_lopt1, b.m_lopt2, b.m_lopt3));
     }
     EXPECT_EQ(copy.m_Bonds.ToArray(), model.m_Bonds.ToArray());
     EXPECT_TRUE(copy.m_Cell.IsSame(model.m_Cell));

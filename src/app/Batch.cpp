@@ -21,7 +21,12 @@ bool OpenProject(const std::string& path, const TMainModel& model)
 bool RunTool(const std::string& option, const std::vector<std::string>& args, TMainModel& model)
 {
     if (option == "-project") return OpenProject(args.front(), model);
-    if (option == "-hadd") return TEditHydrogen::AddHAllC(model);
+    if (option == "-hadd") {
+        // The window asks for a Z-matrix first; a run has no one to ask. Files
+        // with bonds (MOL, SDF, MOL2) come without one.
+        if (!model.HasCompleteZMatrix()) model.XYZToZMatrixAll(false);
+        return TEditHydrogen::AddHAllC(model);
+    }
     if (option == "-hdel") {
         TEditHydrogen::DeleteHydrogenAll(model);
         return true;

@@ -54,6 +54,7 @@ void SaveAtom(TZVXMLNode& node, const RAtom& atom, int index)
     if (atom.m_replicated != kFresh.m_replicated) node.SetAttribute("Replicated", atom.m_replicated);
     if (atom.m_occupancy != kFresh.m_occupancy) node.SetAttribute("Occupancy", atom.m_occupancy);
     if (atom.m_iBackBone != kFresh.m_iBackBone) node.SetAttribute("BackBone", int{atom.m_iBackBone});
+    if (atom.m_iFormalCharge != kFresh.m_iFormalCharge) node.SetAttribute("FormalCharge", int{atom.m_iFormalCharge});
     if (atom.m_name != kFresh.m_name) node.SetAttribute("Name", atom.m_name);
     if (atom.m_residue != kFresh.m_residue) node.SetAttribute("Residue", atom.m_residue);
     if (atom.m_residueSeq != kFresh.m_residueSeq) node.SetAttribute("ResidueSeq", int{atom.m_residueSeq});
@@ -75,6 +76,7 @@ RAtom ReadAtom(const TZVXMLNode& node)
     if (has("Replicated")) atom.m_replicated = XmlToBool(get("Replicated"));
     if (has("Occupancy")) atom.m_occupancy = XmlToDouble(get("Occupancy"));
     if (has("BackBone")) atom.m_iBackBone = static_cast<int8_t>(XmlToInt(get("BackBone")));
+    if (has("FormalCharge")) atom.m_iFormalCharge = static_cast<int8_t>(XmlToInt(get("FormalCharge")));
     if (has("Name")) atom.m_name = get("Name");
     if (has("Residue")) atom.m_residue = get("Residue");
     if (has("ResidueSeq")) atom.m_residueSeq = ToInt(get("ResidueSeq"));

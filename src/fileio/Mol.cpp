@@ -6,6 +6,8 @@
 #include "model/NumberText.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -29,6 +31,64 @@ EBondType BondTypeOf(long long value)
 // What a molfile calls the atom: its force-field type, else its element.
 std::string SymbolOf(const RAtom& atom) { return atom.GetType().empty() ? atom.GetElement() : atom.GetType(); }
 
+// The atom block's charge codes 1..7 stand for +3..-3; 4, a radical, for no
+// charge. Other charges are left to the "M  CHG" lines.
+int ChargeOfCode(std::string_view field)
+{
+    const std::optional<long long> code = ParseInt(field);
+    return code && *code >= 1 && *code <= 7 ? 4 - static_cast<int>(*code) : 0;
+}
+
+int CodeOfCharge(int charge) { return charge != 0 && std::abs(charge) <= 3 ? 4 - charge : 0; }
+
+bool IsChargeLine(std::string_view line) { return line.starts_with("M  CHG"); }
+
+// Reads the "M  CHG" lines before "M  END" into charges; false when there
+// are none.
+bool ReadChargeLines(std::span<const std::string> properties, std::vector<int>& charges)
+{
+    bool found = false;
+    for (const std::string& line : properties) {
+        if (line.starts_with("M  END")) break;
+        if (!IsChargeLine(line)) continue;
+        found = true;
+        const std::vector<std::string_view> t = SplitTokens(std::string_view(line).substr(6));
+        const long long pairs = t.empty() ? 0 : ParseInt(t[0]).value_or(0);
+        for (size_t k = 1; k + 1 < t.size() && static_cast<long long>(k) < 2 * pairs; k += 2) {
+            const std::optional<long long> atom = ParseInt(t[k]), charge = ParseInt(t[k + 1]);
+            if (atom && charge && *atom >= 1 && *atom <= static_cast<long long>(charges.size()))
+                charges[static_cast<size_t>(*atom - 1)] = static_cast<int>(*charge);
+        }
+    }
+    return found;
+}
+
+void SetUserCharges(const std::vector<int>& charges, TMainModel& model)
+{
+    if (std::all_of(charges.begin(), charges.end(), [](int q) { return q == 0; })) return;
+    for (size_t i = 0; i < charges.size(); ++i) model.m_Atoms[static_cast<int>(i)].m_dChargeUser = charges[i];
+    model.m_bHasChargeUser = true;
+}
+
+// Every charge of the kept atoms, at most eight to a line.
+std::string ChargeLines(const TModel& model, const std::vector<int>& kept)
+{
+    constexpr size_t kPerLine = 8;
+    std::vector<std::pair<size_t, int>> charged;
+    for (size_t k = 0; k < kept.size(); ++k)
+        if (const int q = model.m_Atoms[kept[k]].GetFormalCharge(); q != 0) charged.emplace_back(k + 1, q);
+    std::string text;
+    for (size_t first = 0; first < charged.size(); first += kPerLine) {
+        const size_t last = std::min(first + kPerLine, charged.size());
+        text += "M  CHG" + RightJustifyCut(std::to_string(last - first), 3);
+        for (size_t k = first; k < last; ++k)
+            text += " " + RightJustifyCut(std::to_string(charged[k].first), 3) + " " +
+                    RightJustifyCut(std::to_string(charged[k].second), 3);
+        text += "\n";
+    }
+    return text;
+}
+
 std::string V2000Text(const TModel& model, const std::vector<int>& kept, const std::vector<RBond>& bonds)
 {
     std::string text = RightJustifyCut(std::to_string(kept.size()), 3) +
@@ -36,13 +96,14 @@ std::string V2000Text(const TModel& model, const std::vector<int>& kept, const s
     for (const int i : kept) {
         const RAtom& a = model.m_Atoms[i];
         for (int k = 0; k < 3; ++k) text += NumberColumn(a.m_position.xyz(k), 4, 10);
-        text += " " + LeftJustifyCut(SymbolOf(a), 2) + Repeat("  0", 12) + "\n";
+        text += " " + LeftJustifyCut(SymbolOf(a), 2) + "  0" +
+                RightJustifyCut(std::to_string(CodeOfCharge(a.GetFormalCharge())), 3) + Repeat("  0", 10) + "\n";
     }
     for (const RBond& b : bonds)
         text += RightJustifyCut(std::to_string(b.m_iAtom1 + 1), 3) +
                 RightJustifyCut(std::to_string(b.m_iAtom2 + 1), 3) +
                 RightJustifyCut(std::to_string(static_cast<int>(b.m_type)), 3) + "  0\n";
-    return text;
+    return text + ChargeLines(model, kept);
 }
 
 // Counts of more than three digits do not fit V2000: the block is written
@@ -56,7 +117,9 @@ std::string V3000Text(const TModel& model, const std::vector<int>& kept, const s
         const RAtom& a = model.m_Atoms[kept[k]];
         text += "M  V30 " + std::to_string(k + 1) + " " + SymbolOf(a);
         for (int c = 0; c < 3; ++c) text += " " + FormatDecimals(a.m_position.xyz(c), 4);
-        text += " 0\n";
+        text += " 0";
+        if (const int q = a.GetFormalCharge(); q != 0) text += " CHG=" + std::to_string(q);
+        text += "\n";
     }
     text += "M  V30 END ATOM\nM  V30 BEGIN BOND\n";
     for (size_t k = 0; k < bonds.size(); ++k)
@@ -130,6 +193,8 @@ void TMolRecordReader::ReadV2000(std::span<const std::string> lines, TMainModel&
                            std::to_string(bonds) + " bonds (counts line " + QuotedLine(countsLine) + ")");
     size_t at = 4;
     model.m_Atoms.Reserve(static_cast<int>(atoms));
+    std::vector<int> charges;
+    charges.reserve(static_cast<size_t>(atoms));
     for (long long i = 0; i < atoms; ++i, ++at) {
         const std::string& line = lines[at];
         RAtom atom;
@@ -137,6 +202,7 @@ void TMolRecordReader::ReadV2000(std::span<const std::string> lines, TMainModel&
         atom.m_iParam = EntryOf(ColumnField(line, 32, 34));
         atom.m_position = {NumberOf(ColumnField(line, 1, 10), line), NumberOf(ColumnField(line, 11, 20), line),
                            NumberOf(ColumnField(line, 21, 30), line)};
+        charges.push_back(ChargeOfCode(ColumnField(line, 37, 39)));
         model.m_Atoms.Add(atom);
     }
     const int atomCount = model.GetAtomCount();
@@ -147,8 +213,17 @@ void TMolRecordReader::ReadV2000(std::span<const std::string> lines, TMainModel&
                                         AtomIndexOf(ColumnField(line, 4, 6), atomCount, line),
                                         BondTypeOf(IntegerOf(ColumnField(line, 7, 9), line))));
     }
+    const std::span<const std::string> properties = lines.subspan(at);
+    // "M  CHG" lines, where present, replace every charge of the atom block.
+    if (std::vector<int> listed(charges.size(), 0); ReadChargeLines(properties, listed)) charges = std::move(listed);
+    SetUserCharges(charges, model);
+    // The charge lines are written anew from the atoms.
     model.m_strList1.push_back(kCoordPlaceholder);
-    model.m_strList1.insert(model.m_strList1.end(), lines.begin() + static_cast<long>(at), lines.end());
+    bool ended = false;
+    for (const std::string& line : properties) {
+        ended = ended || line.starts_with("M  END");
+        if (ended || !IsChargeLine(line)) model.m_strList1.push_back(line);
+    }
 }
 
 void TMolRecordReader::ReadV3000(std::span<const std::string> lines, TMainModel& model)

@@ -84,6 +84,15 @@ bool NamesDeuterium(std::string_view name)
            TAtomParam::GetIndexFromElement("D") >= 0;
 }
 
+// What a SYBYL type says of the charge: N.4 is a cation; an O.co2 oxygen is
+// taken as the anion until its bonds say otherwise (KeepAnionicOxygens).
+int ChargeOfType(std::string_view type)
+{
+    const std::string upper = UpperCase(type);
+    if (upper == "N.4") return 1;
+    return upper == "O.CO2" ? -1 : 0;
+}
+
 void ReadAtoms(const std::vector<std::string>& body, long long count, TMainModel& model)
 {
     const std::vector<std::string_view> lines = DataLines(body);
@@ -99,6 +108,7 @@ void ReadAtoms(const std::vector<std::string>& body, long long count, TMainModel
         std::string element = TMol2::GetAtomTypeMol2(std::string(t[5]));
         if (element == "H" && NamesDeuterium(t[1])) element = "D";
         RAtom atom = RAtom::Create(element, NumberOf(t[2], line), NumberOf(t[3], line), NumberOf(t[4], line));
+        atom.m_iFormalCharge = static_cast<int8_t>(ChargeOfType(t[5]));
         if (model.m_bPDB) {
             if (t.size() < 7 || !ParseInt(t[6]) || *ParseInt(t[6]) < INT32_MIN || *ParseInt(t[6]) > INT32_MAX)
                 throw RFormatError("Invalid substucture ID in @<TRIPOS>ATOM\n" + std::string(line));
@@ -133,6 +143,19 @@ void ReadBonds(const std::vector<std::string>& body, long long count, TMainModel
         model.m_Bonds.Add(RBond::Create(AtomIndexOf(t[1], model.GetAtomCount(), line),
                                         AtomIndexOf(t[2], model.GetAtomCount(), line), type));
     }
+}
+
+// Of the two O.co2 oxygens of a carboxylate (or those of a phosphate) the
+// charged ones carry a single bond and no hydrogen; delocalised ("ar") or
+// double bonds and protonated oxygens are neutral.
+void KeepAnionicOxygens(TMainModel& model)
+{
+    for (const RBond& b : model.m_Bonds)
+        for (const auto& [self, other] : {std::pair{b.m_iAtom1, b.m_iAtom2}, std::pair{b.m_iAtom2, b.m_iAtom1}}) {
+            RAtom& atom = model.m_Atoms[self];
+            if (atom.m_iFormalCharge < 0 && (b.m_type != BOND_SINGLE || model.m_Atoms[other].IsHydrogen()))
+                atom.m_iFormalCharge = 0;
+        }
 }
 
 void ReadCrysin(const TSections& sections, TMainModel& model)
@@ -245,6 +268,7 @@ void ReadMol2Lines(const std::vector<std::string>& lines, TMainModel& model)
     read.m_bPDB = HasResidues(sections);
     ReadAtoms(atoms, atomCount, read);
     ReadBonds(bonds, bondCount, read);
+    KeepAnionicOxygens(read);
     ReadCrysin(sections, read);
     ReadComments(sections, read);
     model = std::move(read);

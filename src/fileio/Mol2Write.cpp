@@ -67,6 +67,7 @@ private:
             return n == 2 ? ".1" : ".3";
         case 7:
             if (n == 2) return s == 8 ? ".ar" : ".2";
+            if (n == 4) return ".4"; // ammonium: read back as a cation
             return n == 1 ? ".1" : ".3";
         case 8: return OxygenSuffix(i);
         case 15:

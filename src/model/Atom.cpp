@@ -3,6 +3,8 @@
 #include "model/Message.h"
 #include "model/NumberText.h"
 
+#include <cmath>
+
 RAtom RAtom::Create(int n, const RVector3& v)
 {
     RAtom atom;
@@ -94,6 +96,15 @@ void RAtom::SetLopt(int i, const std::string& s)
     case 3: m_lopt3 = s; break;
     default: ShowMessage("ERROR: Invalild Lopt index.", EMsgType::Error); break;
     }
+}
+
+int RAtom::GetFormalCharge() const
+{
+    constexpr double kLargest = 15.0, kTolerance = 1e-6;
+    if (m_iFormalCharge != 0) return m_iFormalCharge;
+    const double whole = std::round(m_dChargeUser);
+    if (std::fabs(m_dChargeUser - whole) > kTolerance || std::fabs(whole) > kLargest) return 0;
+    return static_cast<int>(whole);
 }
 
 bool RAtom::IsSame(const RAtom& a) const

@@ -20,6 +20,10 @@ struct RAtom {
     double m_dDiffDensity = 0.0;
     std::string m_oniom;
     int8_t m_iBackBone = 0;
+    // The charge a structure file's atom type implies (SYBYL N.4, O.co2),
+    // where its charge column holds partial charges. One byte in what was
+    // padding, so the record does not grow.
+    int8_t m_iFormalCharge = 0;
     // Optimisation flags: "1" free, "0" fixed, other texts are constraint labels.
     std::string m_lopt1 = "1";
     std::string m_lopt2 = "1";
@@ -51,6 +55,9 @@ struct RAtom {
     RRGB GetRGB() const;
     bool IsDummy() const;
     bool IsHydrogen() const { return GetNumber() == 1; }
+    // The integral charge of the atom as a structure: m_iFormalCharge, else
+    // the user charge when it is a whole number (within a molfile's -15..15).
+    int GetFormalCharge() const;
 
     bool SetNumber(int n);
     bool SetElement(const std::string& s, bool bForce);

@@ -1,6 +1,7 @@
 #include "model/Connect.h"
 #include "model/AtomParam.h"
 #include "model/Message.h"
+#include "model/ValenceCap.h"
 
 #include <algorithm>
 #include <cctype>
@@ -233,7 +234,8 @@ struct RMemberList {
 struct RParticipants {
     TBondJudge judge;
     RMemberList members;
-    std::vector<bool> hydrogen; // by atom
+    std::vector<bool> hydrogen;     // by atom
+    std::vector<int8_t> valenceCap; // by atom: CapValence's limits
 };
 
 std::vector<bool> HydrogenElements()
@@ -250,6 +252,7 @@ RParticipants Participants(const TGroup<RAtom>& atoms, const RConnectOptions& op
 {
     const int n = atoms.GetCount();
     const std::vector<bool> hydrogenElement = HydrogenElements();
+    const std::vector<int8_t> limitOfElement = ValenceLimitsByEntry();
     // Slots in order of first appearance, as the judge gives them; -1: never bonds.
     constexpr int kUnseen = -2;
     std::vector<int> slotOf(static_cast<size_t>(TAtomParam::GetCount()), kUnseen);
@@ -257,6 +260,7 @@ RParticipants Participants(const TGroup<RAtom>& atoms, const RConnectOptions& op
     RMemberList members;
     members.m_items.reserve(static_cast<size_t>(n));
     std::vector<bool> hydrogen(static_cast<size_t>(n), false);
+    std::vector<int8_t> limit(static_cast<size_t>(n), 0);
     for (int i = 0; i < n; ++i) {
         if (i + kPrefetchAtoms < n) {
             // The fields read here may straddle two cache lines.
@@ -273,8 +277,9 @@ RParticipants Participants(const TGroup<RAtom>& atoms, const RConnectOptions& op
         if (slot < 0) continue;
         members.Add({i, slot, a.m_position});
         hydrogen[static_cast<size_t>(i)] = hydrogenElement[static_cast<size_t>(a.m_iParam)];
+        limit[static_cast<size_t>(i)] = limitOfElement[static_cast<size_t>(a.m_iParam)];
     }
-    return {TBondJudge(options, params), std::move(members), std::move(hydrogen)};
+    return {TBondJudge(options, params), std::move(members), std::move(hydrogen), std::move(limit)};
 }
 
 // Hydrogen-hydrogen bonds go unless both atoms have no other bond (an
@@ -774,6 +779,7 @@ void TConnect::ConnectAll(const TGroup<RAtom>& atoms, TGroup<RBond>& bonds, cons
     const bool done = atoms.GetCount() > kPairwiseLimit && SearchCellList(part, cell, bonds);
     if (!done) SearchPairwise(part, cell, bonds);
     DeleteHydrogenPairs(bonds, part.hydrogen);
+    CapValence(atoms, part.valenceCap, bonds, cell);
 }
 
 void TConnect::ConnectPairwise(const TGroup<RAtom>& atoms, TGroup<RBond>& bonds, const TCell& cell,

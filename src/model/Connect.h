@@ -48,7 +48,8 @@ public:
     // The order of a bond between two elements at distance dist.
     static EBondType GetBondTypeByDistance(const std::string& sI, const std::string& sJ, double dist);
 
-    // Replaces the bond list by the bonds of all atoms, periodic images included.
+    // Replaces the bond list by the bonds of all atoms, periodic images
+    // included, within the valence limits of CapValence.
     static void ConnectAll(const TGroup<RAtom>& atoms, TGroup<RBond>& bonds, const TCell& cell,
                            const RConnectOptions& options = RConnectOptions::FromSettings());
     // Appends the bonds between atom i and the atoms iFrom..iTo, without images.

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -303,6 +304,9 @@ int CountByValence(const TMainModel& model, int i, const std::vector<RNeighbour>
         if (k == 0) return 3;
         if (k == 1) return triple ? 0 : doubleBond ? 1 : 2;
         if (k == 2) {
+            // Recorded single bonds (an amide's "am" among them); perception
+            // makes them single only beyond the distances that give one anyway.
+            if (heavy[0].m_type == BOND_SINGLE && heavy[1].m_type == BOND_SINGLE) return 1;
             if (bothCarbon()) {
                 const double mean = meanDistance();
                 if (mean > 1.374) return 1;
@@ -321,6 +325,27 @@ int CountByValence(const TMainModel& model, int i, const std::vector<RNeighbour>
         return k == 1 && heavy[0].m_type == BOND_SINGLE ? 1 : 0;
     default: return 0;
     }
+}
+
+// How many hydrogens a charged atom needs: the valence its charge gives
+// (ammonium N+ four, carboxylate O- one, carbanion or carbocation three) less
+// the orders of its bonds, a conjugated bond counting one and a half.
+int CountByCharge(const RAtom& atom, int charge, const std::vector<RNeighbour>& heavy)
+{
+    int valence = 0;
+    switch (atom.GetNumber()) {
+    case 6:
+    case 14: valence = 4 - std::abs(charge); break;
+    case 7:
+    case 15: valence = 3 + charge; break;
+    case 8:
+    case 16: valence = 2 + charge; break;
+    default: return 0;
+    }
+    int halfOrders = 0;
+    for (const RNeighbour& n : heavy) halfOrders += n.m_type == BOND_CONJUGATE ? 3 : 2 * n.m_type;
+    const int room = 4 - static_cast<int>(heavy.size());
+    return std::clamp((2 * valence - halfOrders) / 2, 0, std::max(room, 0));
 }
 
 // Deletes the hydrogens bonded to atom i, keeping the listed indices (i among
@@ -382,7 +407,9 @@ bool TEditHydrogen::AddHAllC(TMainModel& model)
     THydrogenAdder adder(model);
     for (const int i : targets) {
         if (i < 0 || !CanTakeHydrogens(model.m_Atoms[i])) continue;
-        const int n = CountByValence(model, i, adder.Index().Heavy(i));
+        const std::vector<RNeighbour> heavy = adder.Index().Heavy(i);
+        const int charge = model.m_Atoms[i].GetFormalCharge();
+        const int n = charge != 0 ? CountByCharge(model.m_Atoms[i], charge, heavy) : CountByValence(model, i, heavy);
         if (n > 0) adder.Add(i, n);
     }
     model.SetAsModified();

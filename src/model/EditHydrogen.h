@@ -11,7 +11,8 @@
 // operations show a message and change nothing.
 class TEditHydrogen {
 public:
-    // Completes every heavy atom by the valence rule after deleting all
+    // Completes every heavy atom by the valence rule (for a charged atom,
+    // RAtom::GetFormalCharge, the valence its charge gives) after deleting all
     // hydrogens; with a multi-selection only the selected atoms are completed
     // (their own hydrogens replaced, the others kept). Regularises the
     // coordinates first (AdjustCoord). False when nothing could be done.

@@ -580,6 +580,7 @@ void TModel::SerializeTo(TByteWriter& w) const
             w.Put(d);
         w.PutString(a.m_oniom);
         w.Put<int8_t>(a.m_iBackBone);
+        w.Put<int8_t>(a.m_iFormalCharge);
         w.PutString(a.m_name);
         w.PutString(a.m_residue);
         w.Put<int32_t>(a.m_residueSeq);
@@ -645,6 +646,7 @@ void TModel::Deserialize(const TGroup<uint8_t>& bytes, int& i)
             *d = r.Get<double>();
         a.m_oniom = r.GetString();
         a.m_iBackBone = r.Get<int8_t>();
+        a.m_iFormalCharge = r.Get<int8_t>();
         a.m_name = r.GetString();
         a.m_residue = r.GetString();
         a.m_residueSeq = r.Get<int32_t>();

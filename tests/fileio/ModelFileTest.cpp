@@ -39,6 +39,7 @@ TMainModel EveryFieldModel()
     a.m_dDiffDensity = -0.01;
     a.m_oniom = "H";
     a.m_iBackBone = -3;
+    a.m_iFormalCharge = 1;
     a.m_lopt1 = "0";
     a.m_lopt2 = "a b";
     a.m_lopt3 = "<c>";

@@ -50,6 +50,41 @@ TEST(Mol2Read, AtomsBondsChargesAndDeuterium)
     EXPECT_EQ(model.m_Bonds[1], RBond::Create(0, 2, BOND_CONJUGATE));
 }
 
+// N.4 is a cation and a singly bonded O.co2 without hydrogen an anion, while
+// the charge column keeps the partial charges.
+TEST(Mol2Read, TypesImplyFormalCharges)
+{
+    const std::string text = "@<TRIPOS>MOLECULE\nzwitterion\n 9 8 1\nSMALL\nUSER_CHARGES\n\n@<TRIPOS>ATOM\n"
+                             " 1 N1 0.0 0.0 0.0 N.4 1 X 0.33\n"
+                             " 2 C2 1.5 0.0 0.0 C.3 1 X 0.1\n"
+                             " 3 C3 2.2 1.2 0.0 C.2 1 X 0.7\n"
+                             " 4 O4 1.6 2.3 0.0 o.co2 1 X -0.8\n" // single bond: the anion
+                             " 5 O5 3.4 1.2 0.0 O.co2 1 X -0.8\n" // double bond
+                             " 6 C6 2.2 -1.2 0.0 C.2 1 X 0.7\n"
+                             " 7 O7 3.4 -1.2 0.0 O.co2 1 X -0.8\n" // delocalised
+                             " 8 O8 1.6 -2.3 0.0 O.co2 1 X -0.8\n" // protonated
+                             " 9 H9 2.1 -3.1 0.0 H 1 X 0.4\n"
+                             "@<TRIPOS>BOND\n 1 1 2 1\n 2 2 3 1\n 3 3 4 1\n 4 3 5 2\n 5 2 6 1\n 6 6 7 ar\n"
+                             " 7 6 8 1\n 8 8 9 1\n";
+    TMainModel model;
+    model.ReadMol2String(text);
+    std::vector<int> formal;
+    for (const RAtom& a : model.m_Atoms) formal.push_back(a.GetFormalCharge());
+    EXPECT_EQ(formal, (std::vector<int>{1, 0, 0, -1, 0, 0, 0, 0, 0}));
+    EXPECT_DOUBLE_EQ(model.m_Atoms[0].m_dChargeUser, 0.33);
+    EXPECT_DOUBLE_EQ(model.m_Atoms[3].m_dChargeUser, -0.8);
+
+    // With its three hydrogens the nitrogen is written as N.4 and read back charged.
+    for (const RVector3& p : {RVector3{-0.4, 0.9, 0}, RVector3{-0.4, -0.5, 0.8}, RVector3{-0.4, -0.5, -0.8}}) {
+        model.m_Atoms.Add(RAtom::Create("H", p));
+        model.m_Bonds.Add(RBond::Create(0, model.GetAtomCount() - 1, BOND_SINGLE));
+    }
+    const std::string written = Joined(model.GetMol2String("", false, false));
+    TMainModel again;
+    again.ReadMol2String(written);
+    EXPECT_EQ(again.m_Atoms[0].GetFormalCharge(), 1) << written;
+}
+
 TEST(Mol2Read, SubstructuresMakeResidues)
 {
     TMainModel model;

@@ -185,6 +185,101 @@ TEST(SdfFile, ARecordTooShortFailsTheWholeFile)
     EXPECT_EQ(models.GetCount(), 1);
 }
 
+// An atom line with a charge code in columns 37-39.
+std::string ChargedAtomLine(double x, const std::string& symbol, int code)
+{
+    char buf[80];
+    std::snprintf(buf, sizeof buf, "%10.4f%10.4f%10.4f %-3s 0%3d  0  0  0  0  0  0  0  0  0  0", x, 0.0, 0.0,
+                  symbol.c_str(), code);
+    return buf;
+}
+
+// A record of carbons (no bonds) with the given atom-block codes and property lines.
+std::string ChargedRecord(const std::vector<int>& codes, const std::string& properties)
+{
+    std::string text =
+        kHeader + RightJustifyCut(std::to_string(codes.size()), 3) + "  0  0  0  0  0  0  0  0  0999 V2000\n";
+    for (size_t k = 0; k < codes.size(); ++k)
+        text += ChargedAtomLine(1.5 * static_cast<double>(k), "C", codes[k]) + "\n";
+    return text + properties + "M  END\n";
+}
+
+std::vector<double> UserCharges(const TMainModel& model)
+{
+    std::vector<double> charges;
+    for (const RAtom& a : model.m_Atoms) charges.push_back(a.m_dChargeUser);
+    return charges;
+}
+
+TEST(MolCharges, AtomBlockCodesAndChargeLinesThatSupersedeThem)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> codes;
+        std::string properties;
+        std::vector<double> charges;
+        bool hasCharges;
+    };
+    const Case cases[] = {
+        {"every code; 4 is a radical", {1, 2, 3, 4, 5, 6, 7, 0, 9}, "", {3, 2, 1, 0, -1, -2, -3, 0, 0}, true},
+        {"no charge anywhere", {0, 0}, "", {0, 0}, false},
+        {"charge lines replace the block", {3, 5, 0}, "M  CHG  1   3  -2\n", {0, 0, -2}, true},
+        {"two lines, beyond the block's range", {0, 0, 0}, "M  CHG  1   1   5\nM  CHG  1   2 -4\n", {5, -4, 0}, true},
+        {"a line after M  END is data", {0}, "M  END\nM  CHG  1   1   1\n", {0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMainModel model;
+        ASSERT_TRUE(model.ReadMolString(ChargedRecord(c.codes, c.properties)));
+        EXPECT_EQ(UserCharges(model), c.charges);
+        EXPECT_EQ(model.m_bHasChargeUser, c.hasCharges);
+        // Charge lines are written anew, not kept with the record's other lines.
+        EXPECT_EQ(model.GetStrList2().front(), "M  END");
+    }
+}
+
+TEST(MolCharges, WrittenInTheBlockAndInLinesOfEight)
+{
+    TMainModel model;
+    const double charges[] = {1, -1, 2, -3, 4, 0.5, 0, 1, 1, 1, 1, -1};
+    for (const double q : charges) {
+        RAtom atom = RAtom::Create("N", model.GetAtomCount() * 1.5, 0, 0);
+        atom.m_dChargeUser = q;
+        model.m_Atoms.Add(atom);
+    }
+    model.m_Atoms[6].m_iFormalCharge = -1; // from an atom type, beside a zero user charge
+    const std::string text = MolFileText(model);
+    EXPECT_NE(text.find("M  CHG  8   1   1   2  -1   3   2   4  -3   5   4   7  -1   8   1   9   1\n"
+                        "M  CHG  3  10   1  11   1  12  -1\nM  END\n"),
+              std::string::npos)
+        << text;
+    const std::vector<std::string> lines = SplitLines(text);
+    const std::vector<std::string> codes = {"3", "5", "2", "7", "0", "0", "5"};
+    for (size_t k = 0; k < codes.size(); ++k)
+        EXPECT_EQ(ColumnField(lines[4 + k], 37, 39), codes[k]) << "atom " << k + 1;
+
+    TMainModel read;
+    ASSERT_TRUE(read.ReadMolString(text));
+    EXPECT_EQ(UserCharges(read), (std::vector<double>{1, -1, 2, -3, 4, 0, -1, 1, 1, 1, 1, -1}));
+    // Written again with the record's own lines, the charge lines are not doubled.
+    EXPECT_EQ(TSDF::GetMolStringWithProperty(read), text);
+}
+
+TEST(MolCharges, ExtendedLayoutWritesCharges)
+{
+    TMainModel model;
+    for (int i = 0; i < 1000; ++i) model.m_Atoms.Add(RAtom::Create("O", i * 3.0, 0, 0));
+    model.m_Atoms[0].m_dChargeUser = -2;
+    model.m_Atoms[999].m_dChargeUser = 0.25;
+    const std::string text = MolFileText(model);
+    EXPECT_NE(text.find("M  V30 1 O 0.0000 0.0000 0.0000 0 CHG=-2\n"), std::string::npos);
+    EXPECT_NE(text.find("M  V30 1000 O 2997.0000 0.0000 0.0000 0\n"), std::string::npos);
+    TMainModel read;
+    ASSERT_TRUE(read.ReadMolString(text));
+    EXPECT_EQ(read.m_Atoms[0].m_dChargeUser, -2.0);
+    EXPECT_EQ(read.m_Atoms[999].m_dChargeUser, 0.0);
+}
+
 // Read, write, read: the second write repeats the first byte for byte.
 TEST(MolRoundTrip, WritingWhatWasReadIsStable)
 {
@@ -206,6 +301,7 @@ TEST(MolRoundTrip, WritingWhatWasReadIsStable)
             for (int i = 0; i < first.GetAtomCount(); ++i) {
                 EXPECT_EQ(second.m_Atoms[i].GetElement(), first.m_Atoms[i].GetElement());
                 EXPECT_NEAR((second.m_Atoms[i].m_position - first.m_Atoms[i].m_position).Norm(), 0, 1e-4);
+                EXPECT_EQ(second.m_Atoms[i].m_dChargeUser, first.m_Atoms[i].m_dChargeUser) << "atom " << i;
             }
         }
     }

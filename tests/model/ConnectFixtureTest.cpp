@@ -19,6 +19,7 @@ TEST(ConnectFixture, MolSdfAndMol2Records)
     };
     const Case cases[] = {
         {"mol/xtbtopo.mol", 1, 20},         // divinylbenzene: pairwise search
+        {"mol/alanine_ketcher_2d.mol", 1, 6}, // a drawing at 1 A: second neighbours within reach
         {"mol/numrotors_mmmdl.mol", 1, 60}, // with Br and S
         {"sdf/marvin_molecule.sdf", 1, 49},
         {"sdf/pdb_ligand_10gs_vww.sdf", 1, 34},    // heavy atoms only

@@ -1,6 +1,7 @@
 #include "crystal/MinimumImage.h"
 #include "jobs/Env.h"
 #include "model/Connect.h"
+#include "model/ValenceCap.h"
 #include "support/BondRows.h"
 
 #include <gtest/gtest.h>
@@ -212,6 +213,7 @@ TEST(ConnectSearch, ScatteredAtomsAndAtomsWithoutPosition)
     TConnect::ConnectAll(atoms, bonds, TCell(), {});
     TGroup<RBond> pairwise = Pairwise(atoms, TCell());
     TConnect::DeleteUnnecessaryHHBond(atoms, pairwise);
+    CapValence(atoms, ValenceLimits(atoms), pairwise, TCell());
     const std::vector<TBondRow> rows = Rows(bonds);
     EXPECT_EQ(rows, Rows(pairwise));
     EXPECT_EQ(std::count(rows.begin(), rows.end(), TBondRow{120, 121, BOND_SINGLE, 0, 0, 0}), 1);
@@ -267,7 +269,7 @@ TEST(ConnectPeriodic, StronglyTiltedCellFindsMinimumImages)
         }
     ASSERT_GT(diagonal, 0) << "the fixture must bond through an edge of the cell";
     TGroup<RBond> bonds;
-    TConnect::ConnectAll(atoms, bonds, cell, {});
+    ASSERT_TRUE(TConnect::ConnectCellList(atoms, bonds, cell, {}));
     EXPECT_EQ(Rows(bonds), expected);
     EXPECT_EQ(Rows(Pairwise(atoms, cell)), expected);
 }

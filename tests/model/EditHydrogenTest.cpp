@@ -1,11 +1,16 @@
 #include "model/EditHydrogen.h"
 #include "model/PhysConst.h"
 #include "support/Fixtures.h"
+#include "support/OpenBabel.h"
+#include "support/TempDir.h"
 #include "support/RecordingInteraction.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <tuple>
 
 namespace {
 
@@ -111,6 +116,110 @@ TEST(HydrogenFixture, SkeletonsGetTheirHydrogensBack)
             EXPECT_EQ(perHeavy, RecordedHydrogensPerHeavyAtom(record)) << record.m_sample;
             ExpectHydrogensMatchTheirRows(model, heavy);
         }
+    }
+}
+
+// A molfile of the given atoms (symbol, position, charge) and bonds, charges
+// on "M  CHG" lines.
+std::string Molfile(std::initializer_list<std::tuple<const char*, RVector3, int>> atoms,
+                    std::initializer_list<std::tuple<int, int, int>> bonds)
+{
+    char line[100];
+    std::snprintf(line, sizeof line, "%3zu%3zu  0  0  0  0  0  0  0  0999 V2000\n", atoms.size(), bonds.size());
+    std::string text = std::string("charged\n  test\n\n") + line, charges;
+    int index = 0, charged = 0;
+    for (const auto& [symbol, p, charge] : atoms) {
+        std::snprintf(line, sizeof line, "%10.4f%10.4f%10.4f %-3s 0  0  0  0  0  0  0  0  0  0  0  0\n", p.x, p.y, p.z,
+                      symbol);
+        text += line;
+        ++index;
+        if (charge == 0) continue;
+        std::snprintf(line, sizeof line, " %3d %3d", index, charge);
+        charges += line;
+        ++charged;
+    }
+    for (const auto& [a, b, order] : bonds) {
+        std::snprintf(line, sizeof line, "%3d%3d%3d  0\n", a, b, order);
+        text += line;
+    }
+    if (charged > 0) {
+        std::snprintf(line, sizeof line, "M  CHG%3d", charged);
+        text += line + charges + "\n";
+    }
+    return text + "M  END\n";
+}
+
+// Charged groups of no fixture: acetate and a methyl phosphate monoanion.
+const std::string kAcetate = Molfile({{"C", {0, 0, 0}, 0},
+                                      {"C", {1.52, 0, 0}, 0},
+                                      {"O", {2.15, 1.08, 0}, 0},
+                                      {"O", {2.15, -1.08, 0}, -1},
+                                      {"H", {-0.36, 1.03, 0}, 0},
+                                      {"H", {-0.36, -0.51, 0.89}, 0},
+                                      {"H", {-0.36, -0.51, -0.89}, 0}},
+                                     {{1, 2, 1}, {2, 3, 2}, {2, 4, 1}, {1, 5, 1}, {1, 6, 1}, {1, 7, 1}});
+const std::string kMethylPhosphate = Molfile({{"C", {0, 0, 0}, 0},
+                                              {"O", {1.43, 0, 0}, 0},
+                                              {"P", {2.3, 1.2, 0}, 0},
+                                              {"O", {3.75, 0.85, 0}, 0},
+                                              {"O", {1.95, 2.0, 1.3}, 0},
+                                              {"O", {1.95, 2.0, -1.3}, -1},
+                                              {"H", {2.3, 2.9, 1.35}, 0},
+                                              {"H", {-0.36, 1.03, 0}, 0},
+                                              {"H", {-0.36, -0.51, 0.89}, 0},
+                                              {"H", {-0.36, -0.51, -0.89}, 0}},
+                                             {{1, 2, 1}, {2, 3, 1}, {3, 4, 2}, {3, 5, 1}, {3, 6, 1}, {5, 7, 1},
+                                              {1, 8, 1}, {1, 9, 1}, {1, 10, 1}});
+
+// Deleting and re-adding hydrogens ("-hdel -hadd") keeps charged groups
+// charged: ammonium, iminium and pyridinium cations, nitro groups,
+// sulfonate, carboxylate and phosphate anions, from molfile charges and SYBYL
+// types. The bonds are those of the file. Open Babel, deleting and adding the
+// hydrogens of the same file, is the referee for the total.
+TEST(HydrogenFixture, ChargedGroupsGetTheirHydrogensBack)
+{
+    struct Case {
+        const char* what;
+        std::string file; // a fixture, or the text of a molfile
+        size_t record;
+    };
+    const Case cases[] = {
+        {"tertiary ammonium chloride", "sdf/cantest_20records.sdf", 2},
+        {"iminium", "sdf/cantest_20records.sdf", 3},
+        {"nitro", "sdf/cantest_20records.sdf", 5},
+        {"sulfonate, pyridinium", "sdf/cantest_20records.sdf", 9},
+        {"ammonium", "mol/numrotors_mmmdl.mol", 0},
+        {"quaternary nitrogen", "sdf/marvin_molecule.sdf", 0},
+        {"peptide: N.4 termini and lysine, O.co2 carboxylate", "mol2/ligand_2w73.mol2", 0},
+        {"aromatic carboxylate O.co2", "mol2/culgi_00.mol2", 0},
+        {"acetate", kAcetate, 0},
+        {"methyl phosphate", kMethylPhosphate, 0},
+    };
+    const bool referee = OpenBabelPresent();
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool text = c.file.ends_with("M  END\n");
+        const std::string path = text ? dir.File("charged.mol") : FixturePath(c.file);
+        if (text) WriteText(path, c.file);
+        std::vector<TMainModel> records(1);
+        if (text) ASSERT_TRUE(records[0].ReadMolString(c.file));
+        else records = ReadFixtureModels(c.file);
+        ASSERT_GT(records.size(), c.record);
+        const TMainModel& record = records[c.record];
+        TMainModel model = record;
+        TEditHydrogen::DeleteHydrogenAll(model);
+        model.XYZToZMatrixAll(false);
+        const int heavy = model.GetAtomCount();
+        ASSERT_TRUE(TEditHydrogen::AddHAllC(model));
+        std::vector<int> perHeavy = HydrogensPerAtom(model);
+        perHeavy.resize(static_cast<size_t>(heavy));
+        EXPECT_EQ(perHeavy, RecordedHydrogensPerHeavyAtom(record));
+        if (!referee) continue;
+        const std::string format = std::filesystem::path(path).extension().string().substr(1);
+        const auto completed = OpenBabelModels(path, format, {"-d", "-h"});
+        ASSERT_TRUE(completed && completed->size() > c.record);
+        EXPECT_EQ((*completed)[c.record].GetHydrogenAtomCount(), model.GetHydrogenAtomCount());
     }
 }
 

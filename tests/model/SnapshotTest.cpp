@@ -58,7 +58,7 @@ void AppendDefaultAtom(Bytes& e, int32_t param, RVector3 p, std::u16string name,
 {
     e.i32(param).f64(p.x).f64(p.y).f64(p.z).u8(1).u8(0).f64(1.0);
     for (int k = 0; k < 7; ++k) e.f64(0.0);
-    e.str(u"").u8(0).str(name).str(u"").i32(residueSeq).str(u"").str(u"").str(u"1").str(u"1").str(u"1");
+    e.str(u"").u8(0).u8(0).str(name).str(u"").i32(residueSeq).str(u"").str(u"").str(u"1").str(u"1").str(u"1");
 }
 
 TEST(Snapshot, EncodesKnownBytes)
@@ -91,6 +91,7 @@ TEST(Snapshot, RoundTripReproducesEveryEncodedField)
     model.m_Atoms[1].m_dChargeNBO = -0.25;
     model.m_Atoms[1].m_oniom = "H";
     model.m_Atoms[1].m_iBackBone = -3;
+    model.m_Atoms[1].m_iFormalCharge = -1;
     model.m_Atoms[1].m_chain = "B";
     model.m_Atoms[1].m_altLoc = "A";
     model.m_Atoms[1].m_lopt3 = "R1";
@@ -118,10 +119,10 @@ TEST(Snapshot, RoundTripReproducesEveryEncodedField)
     for (int i = 0; i < 2; ++i) {
         const RAtom &a = model.m_Atoms[i], &b = copy.m_Atoms[i];
         EXPECT_TRUE(a.IsSame(b));
-        EXPECT_EQ(std::tie(a.m_visible, a.m_oniom, a.m_iBackBone, a.m_name, a.m_residue, a.m_residueSeq, a.m_altLoc,
-                           a.m_chain, a.m_lopt1, a.m_lopt2, a.m_lopt3),
-                  std::tie(b.m_visible, b.m_oniom, b.m_iBackBone, b.m_name, b.m_residue, b.m_residueSeq, b.m_altLoc,
-                           b.m_chain, b.m_lopt1, b.m_lopt2, b.m_lopt3));
+        EXPECT_EQ(std::tie(a.m_visible, a.m_oniom, a.m_iBackBone, a.m_iFormalCharge, a.m_name, a.m_residue,
+                           a.m_residueSeq, a.m_altLoc, a.m_chain, a.m_lopt1, a.m_lopt2, a.m_lopt3),
+                  std::tie(b.m_visible, b.m_oniom, b.m_iBackBone, b.m_iFormalCharge, b.m_name, b.m_residue,
+                           b.m_residueSeq, b.m_altLoc, b.m_chain, b.m_lopt1, b.m_lopt2, b.m_lopt3));
     }
     EXPECT_EQ(copy.m_Bonds.ToArray(), model.m_Bonds.ToArray());
     EXPECT_TRUE(copy.m_Cell.IsSame(model.m_Cell));

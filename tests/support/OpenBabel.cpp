@@ -14,13 +14,17 @@ bool OpenBabelPresent()
     return RunProcessCapture({"obabel", "-V"}, kTimeoutMs, output, exitCode) == RUNPROCESS_FINISHED && exitCode == 0;
 }
 
-std::optional<std::vector<TMainModel>> OpenBabelModels(const std::string& file, const std::string& inFormat)
+std::optional<std::vector<TMainModel>> OpenBabelModels(const std::string& file, const std::string& inFormat,
+                                                       const std::vector<std::string>& options)
 {
     TempDir dir;
     const std::string converted = dir.File("referee.sdf");
+    std::vector<std::string> command{"obabel", "-i" + inFormat, file};
+    command.insert(command.end(), options.begin(), options.end());
+    command.insert(command.end(), {"-osdf", "-O", converted});
     RProcessOutput output;
     int exitCode = -1;
-    if (RunProcessCapture({"obabel", "-i" + inFormat, file, "-osdf", "-O", converted}, kTimeoutMs, output, exitCode) !=
+    if (RunProcessCapture(command, kTimeoutMs, output, exitCode) !=
             RUNPROCESS_FINISHED ||
         exitCode != 0)
         return std::nullopt;

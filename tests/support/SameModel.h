@@ -22,6 +22,7 @@ inline void ExpectSameAtom(const RAtom& a, const RAtom& b, int i)
     EXPECT_EQ(a.m_dDiffDensity, b.m_dDiffDensity);
     EXPECT_EQ(a.m_oniom, b.m_oniom);
     EXPECT_EQ(a.m_iBackBone, b.m_iBackBone);
+    EXPECT_EQ(a.m_iFormalCharge, b.m_iFormalCharge);
     EXPECT_EQ(a.m_lopt1, b.m_lopt1);
     EXPECT_EQ(a.m_lopt2, b.m_lopt2);
     EXPECT_EQ(a.m_lopt3, b.m_lopt3);

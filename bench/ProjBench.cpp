@@ -3,7 +3,7 @@
 // number of folders, and the check of an unchanged project stays far below
 // its one-second tick. A project of 1e3 folders still fits in the
 // processor's caches and one of 1e4 does not, which the ratio shows too;
-// the ratio of 1e4 to 1e5 folders isolates the growth.
+// the ratio of 1e4 to 1e5 folders shows the growth beyond that step.
 #include "ScalingReport.h"
 #include "jobs/Proj.h"
 #include "jobs/ProjPaths.h"
@@ -118,17 +118,18 @@ void BM_ProjStatusTexts(benchmark::State& state)
     }
 }
 
-constexpr int64_t kSmall = 1'000, kLarge = 10'000;
-BENCHMARK(BM_ProjBuildTree)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Apply(RepeatForScaling);
-BENCHMARK(BM_ProjRead)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(RepeatForScaling);
-BENCHMARK(BM_ProjSave)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(RepeatForScaling);
+constexpr int64_t kSmall = 1'000, kLarge = 10'000, kHuge = 100'000;
+BENCHMARK(BM_ProjBuildTree)->Arg(kSmall)->Arg(kLarge)->Arg(kHuge)->Unit(benchmark::kMillisecond)->Apply(RepeatForScaling);
+BENCHMARK(BM_ProjRead)->Arg(kSmall)->Arg(kLarge)->Arg(kHuge)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(RepeatForScaling);
+BENCHMARK(BM_ProjSave)->Arg(kSmall)->Arg(kLarge)->Arg(kHuge)->Unit(benchmark::kMillisecond)->UseRealTime()->Apply(RepeatForScaling);
 BENCHMARK(BM_ProjReloadUnchanged)
     ->Arg(kSmall)
     ->Arg(kLarge)
+    ->Arg(kHuge)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Apply(RepeatForScaling);
-BENCHMARK(BM_ProjStatusTexts)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMillisecond)->Apply(RepeatForScaling);
+BENCHMARK(BM_ProjStatusTexts)->Arg(kSmall)->Arg(kLarge)->Arg(kHuge)->Unit(benchmark::kMillisecond)->Apply(RepeatForScaling);
 
 } // namespace
 

@@ -18,7 +18,7 @@ class TZVXMLDocument;
 // What one reload tick found.
 enum class EProjReload {
     Unchanged,
-    Changed,   // the tree was replaced
+    Changed,   // the tree was replaced: node pointers taken before are gone
     Skipped,   // another writer holds the lock; nothing read
     Failed,    // the file could not be read; the tree is kept
 };

@@ -7,7 +7,6 @@
 #include <cctype>
 #include <filesystem>
 #include <limits>
-#include <regex>
 
 namespace fs = std::filesystem;
 
@@ -26,35 +25,46 @@ fs::path WithoutTrailingSeparator(const std::string& path)
     return p.has_filename() ? p : p.parent_path();
 }
 
+std::string DottedExt(const std::string& ext) { return ext.empty() || ext.front() == '.' ? ext : "." + ext; }
+
+// Positions of the underscores that directly follow a digit.
+std::vector<size_t> UnderscoresAfterDigits(const std::string& name)
+{
+    std::vector<size_t> positions;
+    for (size_t i = 1; i < name.size(); ++i)
+        if (name[i] == '_' && std::isdigit(static_cast<unsigned char>(name[i - 1]))) positions.push_back(i);
+    return positions;
+}
+
 } // namespace
 
 std::string LastPathComponent(const std::string& path) { return WithoutTrailingSeparator(path).filename().string(); }
 
-namespace {
-
-std::string DottedExt(const std::string& ext) { return ext.empty() || ext.front() == '.' ? ext : "." + ext; }
-
-} // namespace
-
 bool IsProjFile(const std::string& path) { return Lower(fs::path(path).extension().string()) == kProjFileExt; }
 
+// "<digits>_<anything>_<anything>" somewhere in the name.
 bool IsProjWorkDir(const std::string& path)
 {
-    static const std::regex kWorkDirName("[0-9]+_.*_.*$");
     const fs::path dir = WithoutTrailingSeparator(path);
-    return std::regex_search(dir.filename().string(), kWorkDirName) &&
+    const std::string name = dir.filename().string();
+    const std::vector<size_t> after = UnderscoresAfterDigits(name);
+    return !after.empty() && name.find('_', after.front() + 1) != std::string::npos &&
            Lower(dir.parent_path().extension().string()) == kProjDirExt;
 }
 
-// The code follows the number, between the first two underscores after it,
-// so an option with underscores of its own ("OPT_FREQ") is not taken for it.
+// The code is two or more capitals between the underscore after the number
+// and the next one, so an option with underscores of its own ("OPT_FREQ") is
+// not taken for it.
 std::string WorkDirToSolver(const std::string& path)
 {
-    static const std::regex kCode("[0-9]+_([A-Z][A-Z]+)_");
     const std::string name = LastPathComponent(path);
-    std::smatch match;
-    if (!std::regex_search(name, match, kCode)) return {};
-    return SolverNameOfFolderCode(match[1].str());
+    for (const size_t start : UnderscoresAfterDigits(name)) {
+        size_t end = start + 1;
+        while (end < name.size() && std::isupper(static_cast<unsigned char>(name[end]))) ++end;
+        if (end - start - 1 >= 2 && end < name.size() && name[end] == '_')
+            return SolverNameOfFolderCode(name.substr(start + 1, end - start - 1));
+    }
+    return {};
 }
 
 std::string WorkDirToProjFile(const std::string& sWorkDir)

@@ -33,6 +33,8 @@ TEST(ProjPaths, SolverOfAWorkingFolderComesFromItsCode)
         {"work3_GAU_OPT", "Gaussian"},
         {"work3_GAU_OPT_FREQ", "Gaussian"},
         {"my_work1_LMP_MD", "LAMMPS"},
+        {"work5_QE_", "Quantum ESPRESSO"},
+        {"a1_b2_OMX_X", "OpenMX"},  // the first number is not followed by a code
         {"work2_XYZ_OPT", ""},   // unknown code
         {"work2_gau_OPT", ""},   // codes are upper case
         {"work2_G_OPT", ""},     // at least two letters

@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev
   xvfb xauth desktop-file-utils
-  openbabel libopenbabel-dev gromacs
+  openbabel libopenbabel-dev gromacs gemmi time
   python3-ase python3-scipy
   clang libclang-rt-14-dev
 )

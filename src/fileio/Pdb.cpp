@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <fstream>
 #include <optional>
 
 namespace {
@@ -100,7 +101,19 @@ void ReadAtom(const std::string& line, std::string_view record, TMainModel& mode
     atom.m_chain = ColumnField(line, 22, 22);
     atom.m_altLoc = ColumnField(line, 17, 17);
     if (!residue.empty()) model.m_bPDB = true;
-    model.m_Atoms.Add(atom);
+    model.m_Atoms.Add(std::move(atom));
+}
+
+// ATOM and HETATM lines up to the end of the first model, as ReadPDB reads them.
+int CountAtomRecords(const std::string& fileN)
+{
+    std::ifstream in(fileN, std::ios::binary);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with("CON") || line.starts_with("END")) break;
+        if (line.starts_with("ATOM") || line.starts_with("HETATM")) ++count;
+    }
+    return count;
 }
 
 EBoundary BoundaryOf(std::string_view flag)
@@ -287,6 +300,9 @@ bool TPDB::ReadPDB(const std::string& fileN, TMainModel& model)
 {
     TMainModel read = model;
     read.m_sample.clear();
+    // Atom records are large: growing the list by doubling would copy them
+    // several times and touch twice the memory.
+    read.m_Atoms.Reserve(read.GetAtomCount() + CountAtomRecords(fileN));
     std::array<std::string, 4> cellRemarks;
     std::string cryst1;
     const bool opened = ForEachLine(fileN, "readpdb", [&](std::string& line) {

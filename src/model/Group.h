@@ -27,6 +27,7 @@ public:
     void Reserve(int n) { m_Items.reserve(static_cast<size_t>(n)); }
 
     void Add(const T& item) { m_Items.push_back(item); }
+    void Add(T&& item) { m_Items.push_back(std::move(item)); }
     void Add(const TGroup& group) { m_Items.insert(m_Items.end(), group.m_Items.begin(), group.m_Items.end()); }
     void Assign(const TGroup& group) { m_Items = group.m_Items; }
     void Insert(int i, const T& item) { m_Items.insert(m_Items.begin() + i, item); }

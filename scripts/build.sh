@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir="${1:-build}"
+# Paths relative to the checkout, so every clone and build folder shares the cache.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 shift || true
 cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
 cmake --build "$dir" -j"$(nproc)"

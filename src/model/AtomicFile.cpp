@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 bool WriteFileAtomically(const std::string& path, const std::function<bool(std::ostream&)>& write)
@@ -36,16 +35,12 @@ bool WriteFileAtomically(const std::string& path, std::string_view content)
     });
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
+namespace {
 
-// One read into a buffer sized from the file's length (large snapshots).
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& content)
+// One read into a buffer sized from the file's length: large files are
+// neither copied byte by byte nor regrown.
+template <class Bytes>
+bool ReadSized(const std::string& path, Bytes& content)
 {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
@@ -56,3 +51,9 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& content)
     in.read(reinterpret_cast<char*>(content.data()), size);
     return static_cast<bool>(in);
 }
+
+} // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& content) { return ReadSized(path, content); }
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& content) { return ReadSized(path, content); }

@@ -75,10 +75,12 @@ void Edit()
     if (!TEditMenu::SetLengthC()) std::abort();
 }
 
+// The stack is filled first: at a million atoms the measured rounds alone
+// would not reach the steady state.
 void BM_EditWithSnapshot(benchmark::State& state)
 {
     Session session(static_cast<int>(state.range(0)));
-    Edit(); // the first round brings the process's memory up to size
+    for (int k = 0; k < TEditHistory::kMaxDepth; ++k) Edit();
     for (auto _ : state) Edit();
 }
 

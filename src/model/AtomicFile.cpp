@@ -1,6 +1,7 @@
 #include "model/AtomicFile.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <unistd.h>
 
@@ -25,6 +26,21 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(std::
         return false;
     }
     return true;
+}
+
+bool OverwriteFile(const std::string& path, const std::function<bool(std::ostream&)>& write)
+{
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    if (!out) out.open(path, std::ios::binary | std::ios::out | std::ios::trunc);
+    if (!out) return false;
+    const bool written = write(out);
+    out.flush();
+    const std::streamoff size = out.tellp();
+    if (!written || !out || size < 0) return false;
+    out.close();
+    std::error_code ec;
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(size), ec);
+    return !ec;
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view content)

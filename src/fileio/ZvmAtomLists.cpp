@@ -2,6 +2,8 @@
 #include "fileio/ZvmFields.h"
 #include "model/Model.h"
 
+#include <array>
+
 namespace {
 
 using RAttributes = std::span<const std::pair<std::string, std::string>>;

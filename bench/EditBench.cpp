@@ -76,7 +76,7 @@ void Edit()
 }
 
 // The stack is filled first: at a million atoms the measured rounds alone
-// would not reach the steady state.
+// would not fill it.
 void BM_EditWithSnapshot(benchmark::State& state)
 {
     Session session(static_cast<int>(state.range(0)));
@@ -96,8 +96,8 @@ void BM_Undo50(benchmark::State& state)
     }
 }
 
-// Long enough to reach the steady state of a full stack (50 files, the oldest
-// dropped by every edit) at every size.
+// Measured on a full stack (50 files, the oldest dropped by every edit) at
+// every size.
 BENCHMARK(BM_EditWithSnapshot)
     ->Arg(10'000)
     ->Arg(100'000)

@@ -75,10 +75,12 @@ void Edit()
     if (!TEditMenu::SetLengthC()) std::abort();
 }
 
+// The stack is filled first: at a million atoms the measured rounds alone
+// would not fill it.
 void BM_EditWithSnapshot(benchmark::State& state)
 {
     Session session(static_cast<int>(state.range(0)));
-    Edit(); // the first round brings the process's memory up to size
+    for (int k = 0; k < TEditHistory::kMaxDepth; ++k) Edit();
     for (auto _ : state) Edit();
 }
 
@@ -94,8 +96,8 @@ void BM_Undo50(benchmark::State& state)
     }
 }
 
-// Long enough to reach the steady state of a full stack (50 files, the oldest
-// dropped by every edit) at every size.
+// Measured on a full stack (50 files, the oldest dropped by every edit) at
+// every size.
 BENCHMARK(BM_EditWithSnapshot)
     ->Arg(10'000)
     ->Arg(100'000)

@@ -1,5 +1,8 @@
 // A model as the content of one "Model" element of a native structure file.
 #include "fileio/ZvXml.h"
+#include "fileio/ZvXmlWriter.h"
+#include "fileio/ZvmAtomLists.h"
+#include "fileio/ZvmFields.h"
 #include "model/MainModel.h"
 
 #include <array>
@@ -7,32 +10,21 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 6> kBondTypeNames{"Unknown", "Single", "Double", "Triple", "Conjugate", "Red"};
 constexpr std::array<std::string_view, 3> kBoundaryNames{"Periodic", "Fix", "None"}; // EBoundary order
 
-// Position of name in names; 0 (the first) when it is not there.
-template <size_t N>
-int IndexOfName(const std::array<std::string_view, N>& names, std::string_view name)
+void PutXYZ(TZVXMLWriter& out, const RVector3& v)
 {
-    for (size_t i = 0; i < N; ++i)
-        if (names[i] == name) return static_cast<int>(i);
-    return 0;
+    out.Attribute("x", v.x);
+    out.Attribute("y", v.y);
+    out.Attribute("z", v.z);
 }
 
-int ToInt(std::string_view text) { return static_cast<int>(XmlToInt(text)); }
-
-// The 0-based index of a 1-based "ID"; -1 unless it addresses one of count items.
-int IndexFromId(std::string_view id, int count)
+// An element of that name with the vector as its attributes.
+void PutXYZElement(TZVXMLWriter& out, std::string_view name, const RVector3& v)
 {
-    const long long index = XmlToInt(id) - 1;
-    return index >= 0 && index < count ? static_cast<int>(index) : -1;
-}
-
-void SetXYZ(TZVXMLNode& node, const RVector3& v)
-{
-    node.SetAttribute("x", v.x);
-    node.SetAttribute("y", v.y);
-    node.SetAttribute("z", v.z);
+    out.Open(name);
+    PutXYZ(out, v);
+    out.Close();
 }
 
 RVector3 GetXYZ(const TZVXMLNode* node)
@@ -44,72 +36,59 @@ RVector3 GetXYZ(const TZVXMLNode* node)
 
 // ---- TModel part ----
 
-void SaveAtom(TZVXMLNode& node, const RAtom& atom, int index)
+// Only what differs from a fresh atom is written.
+void SaveAtom(TZVXMLWriter& out, const RAtom& atom, int index)
 {
     static const RAtom kFresh;
-    node.SetAttribute("ID", index + 1);
-    node.SetAttribute("ParameterIndex", atom.m_iParam);
-    SetXYZ(node.AddChild("Position"), atom.m_position);
-    if (atom.m_visible != kFresh.m_visible) node.SetAttribute("Visible", atom.m_visible);
-    if (atom.m_replicated != kFresh.m_replicated) node.SetAttribute("Replicated", atom.m_replicated);
-    if (atom.m_occupancy != kFresh.m_occupancy) node.SetAttribute("Occupancy", atom.m_occupancy);
-    if (atom.m_iBackBone != kFresh.m_iBackBone) node.SetAttribute("BackBone", int{atom.m_iBackBone});
-    if (atom.m_iFormalCharge != kFresh.m_iFormalCharge) node.SetAttribute("FormalCharge", int{atom.m_iFormalCharge});
-    if (atom.m_name != kFresh.m_name) node.SetAttribute("Name", atom.m_name);
-    if (atom.m_residue != kFresh.m_residue) node.SetAttribute("Residue", atom.m_residue);
-    if (atom.m_residueSeq != kFresh.m_residueSeq) node.SetAttribute("ResidueSeq", int{atom.m_residueSeq});
-    if (atom.m_altLoc != kFresh.m_altLoc) node.SetAttribute("AlternateLocation", atom.m_altLoc);
-    if (atom.m_chain != kFresh.m_chain) node.SetAttribute("Chain", atom.m_chain);
-    if (atom.m_lopt1 != kFresh.m_lopt1) node.SetAttribute("OptimizeFlagX", atom.m_lopt1);
-    if (atom.m_lopt2 != kFresh.m_lopt2) node.SetAttribute("OptimizeFlagY", atom.m_lopt2);
-    if (atom.m_lopt3 != kFresh.m_lopt3) node.SetAttribute("OptimizeFlagZ", atom.m_lopt3);
+    out.Open("Atom");
+    out.Attribute("ID", index + 1);
+    out.Attribute("ParameterIndex", atom.m_iParam);
+    if (atom.m_visible != kFresh.m_visible) out.Attribute("Visible", atom.m_visible);
+    if (atom.m_replicated != kFresh.m_replicated) out.Attribute("Replicated", atom.m_replicated);
+    if (atom.m_occupancy != kFresh.m_occupancy) out.Attribute("Occupancy", atom.m_occupancy);
+    if (atom.m_iBackBone != kFresh.m_iBackBone) out.Attribute("BackBone", int{atom.m_iBackBone});
+    if (atom.m_iFormalCharge != kFresh.m_iFormalCharge) out.Attribute("FormalCharge", int{atom.m_iFormalCharge});
+    if (atom.m_name != kFresh.m_name) out.Attribute("Name", atom.m_name);
+    if (atom.m_residue != kFresh.m_residue) out.Attribute("Residue", atom.m_residue);
+    if (atom.m_residueSeq != kFresh.m_residueSeq) out.Attribute("ResidueSeq", int{atom.m_residueSeq});
+    if (atom.m_altLoc != kFresh.m_altLoc) out.Attribute("AlternateLocation", atom.m_altLoc);
+    if (atom.m_chain != kFresh.m_chain) out.Attribute("Chain", atom.m_chain);
+    if (atom.m_lopt1 != kFresh.m_lopt1) out.Attribute("OptimizeFlagX", atom.m_lopt1);
+    if (atom.m_lopt2 != kFresh.m_lopt2) out.Attribute("OptimizeFlagY", atom.m_lopt2);
+    if (atom.m_lopt3 != kFresh.m_lopt3) out.Attribute("OptimizeFlagZ", atom.m_lopt3);
+    PutXYZElement(out, "Position", atom.m_position);
+    out.Close();
 }
 
-RAtom ReadAtom(const TZVXMLNode& node)
+void SaveBond(TZVXMLWriter& out, const RBond& bond, bool bWithImages)
 {
-    RAtom atom;
-    atom.m_iParam = ToInt(node.GetAttribute("ParameterIndex"));
-    atom.m_position = GetXYZ(node.ChildNodes().FindNode("Position"));
-    const auto has = [&](std::string_view name) { return node.HasAttribute(name); };
-    const auto get = [&](std::string_view name) -> const std::string& { return node.GetAttribute(name); };
-    if (has("Visible")) atom.m_visible = XmlToBool(get("Visible"));
-    if (has("Replicated")) atom.m_replicated = XmlToBool(get("Replicated"));
-    if (has("Occupancy")) atom.m_occupancy = XmlToDouble(get("Occupancy"));
-    if (has("BackBone")) atom.m_iBackBone = static_cast<int8_t>(XmlToInt(get("BackBone")));
-    if (has("FormalCharge")) atom.m_iFormalCharge = static_cast<int8_t>(XmlToInt(get("FormalCharge")));
-    if (has("Name")) atom.m_name = get("Name");
-    if (has("Residue")) atom.m_residue = get("Residue");
-    if (has("ResidueSeq")) atom.m_residueSeq = ToInt(get("ResidueSeq"));
-    if (has("AlternateLocation")) atom.m_altLoc = get("AlternateLocation");
-    if (has("Chain")) atom.m_chain = get("Chain");
-    if (has("OptimizeFlagX")) atom.m_lopt1 = get("OptimizeFlagX");
-    if (has("OptimizeFlagY")) atom.m_lopt2 = get("OptimizeFlagY");
-    if (has("OptimizeFlagZ")) atom.m_lopt3 = get("OptimizeFlagZ");
-    return atom;
-}
-
-void SaveBond(TZVXMLNode& node, const RBond& bond, bool bWithImages)
-{
-    node.SetAttribute("Atom1", bond.m_iAtom1 + 1);
-    node.SetAttribute("Atom2", bond.m_iAtom2 + 1);
-    const size_t type = bond.m_type < kBondTypeNames.size() ? bond.m_type : BOND_UNKNOWN;
-    node.SetAttribute("Type", std::string(kBondTypeNames[type]));
-    if (!bWithImages) return;
-    node.SetAttribute("PBC_X", bond.m_iPBCX);
-    node.SetAttribute("PBC_Y", bond.m_iPBCY);
-    node.SetAttribute("PBC_Z", bond.m_iPBCZ);
-}
-
-void SaveCell(TZVXMLNode& node, const TCell& cell)
-{
-    SetXYZ(node.AddChild("Origin"), cell.m_origin);
-    TZVXMLNode& vectors = node.AddChild("BoxVectors");
-    for (size_t axis = 0; axis < 3; ++axis) {
-        TZVXMLNode& vector = vectors.AddChild("BoxVector" + std::to_string(axis + 1));
-        SetXYZ(vector, cell.m_vector[axis]);
-        const uint8_t boundary = cell.m_boundary[axis] < kBoundaryNames.size() ? cell.m_boundary[axis] : 0;
-        vector.SetAttribute("BoundaryCondition", std::string(kBoundaryNames[boundary]));
+    out.Open("Bond");
+    out.Attribute("Atom1", bond.m_iAtom1 + 1);
+    out.Attribute("Atom2", bond.m_iAtom2 + 1);
+    const size_t type = bond.m_type < kZvmBondTypeNames.size() ? bond.m_type : BOND_UNKNOWN;
+    out.Attribute("Type", kZvmBondTypeNames[type]);
+    if (bWithImages) {
+        out.Attribute("PBC_X", bond.m_iPBCX);
+        out.Attribute("PBC_Y", bond.m_iPBCY);
+        out.Attribute("PBC_Z", bond.m_iPBCZ);
     }
+    out.Close();
+}
+
+void SaveCell(TZVXMLWriter& out, const TCell& cell)
+{
+    out.Open("Cell");
+    PutXYZElement(out, "Origin", cell.m_origin);
+    out.Open("BoxVectors");
+    for (size_t axis = 0; axis < 3; ++axis) {
+        out.Open("BoxVector" + std::to_string(axis + 1));
+        PutXYZ(out, cell.m_vector[axis]);
+        const uint8_t boundary = cell.m_boundary[axis] < kBoundaryNames.size() ? cell.m_boundary[axis] : 0;
+        out.Attribute("BoundaryCondition", kBoundaryNames[boundary]);
+        out.Close();
+    }
+    out.Close();
+    out.Close();
 }
 
 void ReadCell(const TZVXMLNode& node, TCell& cell)
@@ -134,15 +113,17 @@ bool HasMDFF(const TMDFF& ff)
     return false;
 }
 
-void SaveMDFF(TZVXMLNode& node, const TMDFF& ff)
+void SaveMDFF(TZVXMLWriter& out, const TMDFF& ff)
 {
-    node.SetAttribute("FF", ff.m_sFF);
-    node.SetAttribute("Units", ff.m_sUnits);
-    node.SetAttribute("PotFile", ff.m_sPotFile);
-    node.SetAttribute("AtomStyle", ff.m_sAtomStyle);
-    node.SetAttribute("PairStyle", ff.m_sPairStyle);
-    node.AddChild("Coor").SetText(ff.m_sCoor);
-    node.AddChild("Top").SetText(ff.m_sTop);
+    out.Open("MDFF");
+    out.Attribute("FF", ff.m_sFF);
+    out.Attribute("Units", ff.m_sUnits);
+    out.Attribute("PotFile", ff.m_sPotFile);
+    out.Attribute("AtomStyle", ff.m_sAtomStyle);
+    out.Attribute("PairStyle", ff.m_sPairStyle);
+    out.Leaf("Coor", ff.m_sCoor);
+    out.Leaf("Top", ff.m_sTop);
+    out.Close();
 }
 
 const std::string& ChildText(const TZVXMLNode& node, std::string_view name)
@@ -163,39 +144,23 @@ void ReadMDFF(const TZVXMLNode& node, TMDFF& ff)
     ff.m_sTop = ChildText(node, "Top");
 }
 
-void SaveModelPart(TZVXMLNode& node, const TModel& model)
+void SaveModelPart(TZVXMLWriter& out, const TModel& model)
 {
-    TZVXMLNode& atoms = node.AddChild("Atoms");
-    for (int i = 0; i < model.GetAtomCount(); ++i) SaveAtom(atoms.AddChild("Atom"), model.m_Atoms[i], i);
+    out.Open("Atoms");
+    for (int i = 0; i < model.GetAtomCount(); ++i) SaveAtom(out, model.m_Atoms[i], i);
+    out.Close();
     if (model.GetBondCount() > 0) {
-        TZVXMLNode& bonds = node.AddChild("Bonds");
-        for (const RBond& bond : model.m_Bonds) SaveBond(bonds.AddChild("Bond"), bond, model.m_Cell.m_bExist);
+        out.Open("Bonds");
+        for (const RBond& bond : model.m_Bonds) SaveBond(out, bond, model.m_Cell.m_bExist);
+        out.Close();
     }
-    if (model.m_Cell.m_bExist) SaveCell(node.AddChild("Cell"), model.m_Cell);
-    if (HasMDFF(model.m_MDFF)) SaveMDFF(node.AddChild("MDFF"), model.m_MDFF);
+    if (model.m_Cell.m_bExist) SaveCell(out, model.m_Cell);
+    if (HasMDFF(model.m_MDFF)) SaveMDFF(out, model.m_MDFF);
 }
 
-void ReadModelPart(const TZVXMLNode& node, TModel& model)
+void ReadModelPart(const TZVXMLNode& node, TModel& model, TZvmAtomLists& lists)
 {
-    if (const TZVXMLNode* atoms = node.ChildNodes().FindNode("Atoms")) {
-        const int count = atoms->ChildNodes().GetCount();
-        model.SetAtomCount(count);
-        for (const auto& atom : atoms->ChildNodes()) {
-            const int i = IndexFromId(atom->GetAttribute("ID"), count);
-            if (i >= 0) model.m_Atoms[i] = ReadAtom(*atom);
-        }
-    }
-    // A bond to an atom that is not there would be followed by every later use.
-    if (const TZVXMLNode* bonds = node.ChildNodes().FindNode("Bonds")) {
-        for (const auto& child : bonds->ChildNodes()) {
-            const int a1 = IndexFromId(child->GetAttribute("Atom1"), model.GetAtomCount());
-            const int a2 = IndexFromId(child->GetAttribute("Atom2"), model.GetAtomCount());
-            if (a1 < 0 || a2 < 0) continue;
-            const auto type = static_cast<EBondType>(IndexOfName(kBondTypeNames, child->GetAttribute("Type")));
-            model.m_Bonds.Add(RBond::Create(a1, a2, type, ToInt(child->GetAttribute("PBC_X")),
-                                            ToInt(child->GetAttribute("PBC_Y")), ToInt(child->GetAttribute("PBC_Z"))));
-        }
-    }
+    lists.MoveInto(model);
     if (const TZVXMLNode* cell = node.ChildNodes().FindNode("Cell")) ReadCell(*cell, model.m_Cell);
     if (const TZVXMLNode* ff = node.ChildNodes().FindNode("MDFF")) ReadMDFF(*ff, model.m_MDFF);
 }
@@ -224,16 +189,25 @@ constexpr std::array<RAtomValueSet<double>, 2> kDensities{{
 constexpr RAtomValueSet<std::string> kOniom{"Oniom", &TMainModel::m_bHasOniom, &RAtom::m_oniom};
 
 // Under parent, when the model has the set.
+void PutText(TZVXMLWriter& out, double value)
+{
+    RXmlFloatBuffer buf;
+    out.Text(FormatXmlFloat(value, buf));
+}
+void PutText(TZVXMLWriter& out, const std::string& value) { out.Text(value); }
+
 template <class T>
-void SaveValueSet(TZVXMLNode& parent, const TMainModel& model, const RAtomValueSet<T>& set)
+void SaveValueSet(TZVXMLWriter& out, const TMainModel& model, const RAtomValueSet<T>& set)
 {
     if (!(model.*set.flag)) return;
-    TZVXMLNode& node = parent.AddChild(std::string(set.name));
+    out.Open(set.name);
     for (int i = 0; i < model.GetAtomCount(); ++i) {
-        TZVXMLNode& atom = node.AddChild("Atom");
-        atom.SetAttribute("ID", i + 1);
-        atom.SetText(model.m_Atoms[i].*set.value);
+        out.Open("Atom");
+        out.Attribute("ID", i + 1);
+        PutText(out, model.m_Atoms[i].*set.value);
+        out.Close();
     }
+    out.Close();
 }
 
 void ReadValue(const std::string& text, double& value) { value = XmlToDouble(text); }
@@ -253,22 +227,25 @@ void ReadValueSet(const TZVXMLNode& parent, TMainModel& model, const RAtomValueS
     }
 }
 
-void SaveZMatrix(TZVXMLNode& node, const TGroup<RZMatrixItem>& zmatrix)
+void SaveZMatrix(TZVXMLWriter& out, const TGroup<RZMatrixItem>& zmatrix)
 {
+    out.Open("ZMatrix");
     for (int i = 0; i < zmatrix.GetCount(); ++i) {
         const RZMatrixItem& item = zmatrix[i];
-        TZVXMLNode& atom = node.AddChild("Atom");
-        atom.SetAttribute("ID", i + 1);
-        atom.SetAttribute("Distance", item.m_geod[0]);
-        atom.SetAttribute("Angle", item.m_geod[1]);
-        atom.SetAttribute("Dihedral", item.m_geod[2]);
-        atom.SetAttribute("NA", int{item.m_na});
-        atom.SetAttribute("NB", int{item.m_nb});
-        atom.SetAttribute("NC", int{item.m_nc});
-        atom.SetAttribute("OptimizeFlag1", item.m_lopt[0]);
-        atom.SetAttribute("OptimizeFlag2", item.m_lopt[1]);
-        atom.SetAttribute("OptimizeFlag3", item.m_lopt[2]);
+        out.Open("Atom");
+        out.Attribute("ID", i + 1);
+        out.Attribute("Distance", item.m_geod[0]);
+        out.Attribute("Angle", item.m_geod[1]);
+        out.Attribute("Dihedral", item.m_geod[2]);
+        out.Attribute("NA", int{item.m_na});
+        out.Attribute("NB", int{item.m_nb});
+        out.Attribute("NC", int{item.m_nc});
+        out.Attribute("OptimizeFlag1", item.m_lopt[0]);
+        out.Attribute("OptimizeFlag2", item.m_lopt[1]);
+        out.Attribute("OptimizeFlag3", item.m_lopt[2]);
+        out.Close();
     }
+    out.Close();
 }
 
 // One row per atom; a row beyond them lengthens the list, by no more than
@@ -285,9 +262,9 @@ void ReadZMatrix(const TZVXMLNode& node, TGroup<RZMatrixItem>& zmatrix, int atom
         RZMatrixItem& item = zmatrix[i];
         item.m_geod = {XmlToDouble(atom->GetAttribute("Distance")), XmlToDouble(atom->GetAttribute("Angle")),
                        XmlToDouble(atom->GetAttribute("Dihedral"))};
-        item.m_na = ToInt(atom->GetAttribute("NA"));
-        item.m_nb = ToInt(atom->GetAttribute("NB"));
-        item.m_nc = ToInt(atom->GetAttribute("NC"));
+        item.m_na = XmlToInt32(atom->GetAttribute("NA"));
+        item.m_nb = XmlToInt32(atom->GetAttribute("NB"));
+        item.m_nc = XmlToInt32(atom->GetAttribute("NC"));
         item.m_lopt = {atom->GetAttribute("OptimizeFlag1"), atom->GetAttribute("OptimizeFlag2"),
                        atom->GetAttribute("OptimizeFlag3")};
     }
@@ -319,34 +296,39 @@ std::vector<std::string> ReadKeywords(const TZVXMLNode& node)
 
 } // namespace
 
-void TMainModel::SaveToXML(TZVXMLNode& node) const
+void TMainModel::SaveToXML(TZVXMLWriter& out) const
 {
-    SaveModelPart(node, *this);
-    node.SetAttribute("Sample", m_sample);
-    TZVXMLNode& charges = node.AddChild("Charges");
-    for (const auto& set : kChargeSets) SaveValueSet(charges, *this, set);
-    for (const auto& set : kDensities) SaveValueSet(node, *this, set);
-    SaveValueSet(node, *this, kOniom);
-    if (m_bHasDipole) SetXYZ(node.AddChild("Dipole"), m_vDipole);
+    out.Open("Model");
+    out.Attribute("Sample", m_sample);
+    out.Attribute("PDB", m_bPDB);
+    SaveModelPart(out, *this);
+    out.Open("Charges");
+    for (const auto& set : kChargeSets) SaveValueSet(out, *this, set);
+    out.Close();
+    for (const auto& set : kDensities) SaveValueSet(out, *this, set);
+    SaveValueSet(out, *this, kOniom);
+    if (m_bHasDipole) PutXYZElement(out, "Dipole", m_vDipole);
     if (!m_vTDM.Empty()) {
-        TZVXMLNode& moments = node.AddChild("TransitionDipoleMoments");
-        for (const RVector3& v : m_vTDM) SetXYZ(moments.AddChild("TransitionDipoleMoment"), v);
+        out.Open("TransitionDipoleMoments");
+        for (const RVector3& v : m_vTDM) PutXYZElement(out, "TransitionDipoleMoment", v);
+        out.Close();
     }
-    if (HasCompleteZMatrix()) SaveZMatrix(node.AddChild("ZMatrix"), m_ZMatrix);
+    if (HasCompleteZMatrix()) SaveZMatrix(out, m_ZMatrix);
     std::string keywords;
     for (const std::string& line : m_strList1) keywords += line + "\r\n";
-    node.AddChild("Keywords1").SetText(keywords);
-    node.SetAttribute("PDB", m_bPDB);
+    out.Leaf("Keywords1", keywords);
     if (!m_iPolymerBackbone.Empty()) {
-        TZVXMLNode& backbone = node.AddChild("PolymerBackbone");
-        for (const int i : m_iPolymerBackbone) backbone.AddChild("AtomID").SetText(i);
+        out.Open("PolymerBackbone");
+        for (const int i : m_iPolymerBackbone) out.Leaf("AtomID", std::to_string(i));
+        out.Close();
     }
+    out.Close();
 }
 
-void TMainModel::ReadFromXML(const TZVXMLNode& node)
+void TMainModel::ReadFromXML(const TZVXMLNode& node, TZvmAtomLists& lists)
 {
     Init();
-    ReadModelPart(node, *this);
+    ReadModelPart(node, *this, lists);
     if (node.HasAttribute("Sample")) m_sample = node.GetAttribute("Sample");
     if (const TZVXMLNode* charges = node.ChildNodes().FindNode("Charges"))
         for (const auto& set : kChargeSets) ReadValueSet(*charges, *this, set);
@@ -361,5 +343,5 @@ void TMainModel::ReadFromXML(const TZVXMLNode& node)
     if (node.HasAttribute("PDB")) m_bPDB = XmlToBool(node.GetAttribute("PDB"));
     if (const TZVXMLNode* backbone = node.ChildNodes().FindNode("PolymerBackbone"))
         for (const auto& id : backbone->ChildNodes())
-            if (id->NodeName() == "AtomID") m_iPolymerBackbone.Add(ToInt(id->Text()));
+            if (id->NodeName() == "AtomID") m_iPolymerBackbone.Add(XmlToInt32(id->Text()));
 }

@@ -1,4 +1,5 @@
 #include "fileio/ZvXml.h"
+#include "fileio/ZvXmlWriter.h"
 #include "model/AtomicFile.h"
 
 #include <algorithm>
@@ -99,44 +100,11 @@ std::string TZVXMLNode::GetXMLString(int nIndent, std::string_view indentUnit) c
 
 namespace {
 
-void AppendIndent(std::string& out, size_t depth, std::string_view unit)
+void OpenWithAttributes(TZVXMLWriter& writer, const TZVXMLNode& node)
 {
-    for (size_t i = 0; i < depth; ++i) out += unit;
-}
-
-void AppendEndTag(std::string& out, const TZVXMLNode& node)
-{
-    out += "</";
-    AppendXmlEscaped(out, node.NodeName());
-    out += ">\r\n";
-}
-
-// Writes the start tag; for an element without children the whole element.
-// True when its children and end tag are still to come.
-bool AppendOpening(std::string& out, const TZVXMLNode& node, size_t depth, std::string_view unit)
-{
-    AppendIndent(out, depth, unit);
-    out += '<';
-    AppendXmlEscaped(out, node.NodeName());
-    for (const auto& attribute : node.AttributeNodes()) {
-        out += ' ';
-        AppendXmlEscaped(out, attribute->NodeName());
-        out += "=\"";
-        AppendXmlEscaped(out, attribute->Text());
-        out += '"';
-    }
-    if (!node.ChildNodes().Empty()) {
-        out += ">\r\n";
-        return true;
-    }
-    if (node.Text().empty()) {
-        out += "/>\r\n";
-        return false;
-    }
-    out += '>';
-    AppendXmlEscaped(out, node.Text());
-    AppendEndTag(out, node);
-    return false;
+    writer.Open(node.NodeName());
+    for (const auto& attribute : node.AttributeNodes()) writer.Attribute(attribute->NodeName(), attribute->Text());
+    writer.Text(node.Text());
 }
 
 } // namespace
@@ -148,19 +116,18 @@ void TZVXMLNode::AppendXMLString(std::string& out, int nIndent, std::string_view
         const TZVXMLNode* node;
         int nextChild;
     };
-    const size_t indent = static_cast<size_t>(std::max(nIndent, 0));
-    std::vector<ROpen> open;
-    if (AppendOpening(out, *this, indent, indentUnit)) open.push_back({this, 0});
+    TZVXMLWriter writer(out, indentUnit, nIndent);
+    OpenWithAttributes(writer, *this);
+    std::vector<ROpen> open{{this, 0}};
     while (!open.empty()) {
-        const size_t depth = indent + open.size() - 1;
         ROpen& top = open.back();
         if (const TZVXMLNode* child = top.node->ChildNodes().GetNode(top.nextChild)) {
             ++top.nextChild;
-            if (AppendOpening(out, *child, depth + 1, indentUnit)) open.push_back({child, 0});
+            OpenWithAttributes(writer, *child);
+            open.push_back({child, 0});
             continue;
         }
-        AppendIndent(out, depth, indentUnit);
-        AppendEndTag(out, *top.node);
+        writer.Close();
         open.pop_back();
     }
 }
@@ -190,9 +157,9 @@ void TZVXMLDocument::SaveToFile(const std::string& fileName) const
     if (!WriteFileAtomically(fileName, GetXML())) throw EZVXMLError("Failed to save file: " + fileName);
 }
 
-TZVXMLDocument TZVXMLDocument::LoadXMLDocument(const std::string& fileName)
+TZVXMLDocument TZVXMLDocument::LoadXMLDocument(const std::string& fileName, const TZVXMLDivert& divert)
 {
     std::string text;
     if (!ReadWholeFile(fileName, text)) throw EZVXMLError("Failed to read file: " + fileName);
-    return LoadXML(text);
+    return LoadXML(text, divert);
 }

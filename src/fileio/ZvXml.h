@@ -1,5 +1,7 @@
 #pragma once
+#include <functional>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -101,6 +103,25 @@ private:
     TZVXMLNodeList m_attributes;
 };
 
+// Takes an element out of the tree while the text is parsed: the element and
+// everything inside it go to Start instead of becoming nodes. For lists too
+// long to keep as nodes; their texts are not passed on.
+class IZVXMLSubtree {
+public:
+    virtual ~IZVXMLSubtree() = default;
+    // An element at depth below the diverted one (0: the diverted element itself).
+    virtual void Start(int depth, std::string_view name, std::span<const std::pair<std::string, std::string>> attributes) = 0;
+};
+// Drops a diverted element.
+class TZVXMLSkipSubtree : public IZVXMLSubtree {
+public:
+    void Start(int, std::string_view, std::span<const std::pair<std::string, std::string>>) override {}
+};
+
+// Asked for each element whose parent is a node: path holds the open nodes
+// from the document element to that parent. nullptr keeps the element.
+using TZVXMLDivert = std::function<IZVXMLSubtree*(std::span<TZVXMLNode* const> path, std::string_view name)>;
+
 class TZVXMLDocument {
 public:
     static constexpr const char* kDeclaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>";
@@ -127,9 +148,10 @@ public:
     void SaveToFile(const std::string& fileName) const;
 
     // Throws EZVXMLError "Failed to read file: " + name, or EZVXMLParseError.
-    static TZVXMLDocument LoadXMLDocument(const std::string& fileName);
-    // Parses text; throws EZVXMLParseError.
-    static TZVXMLDocument LoadXML(std::string_view text);
+    static TZVXMLDocument LoadXMLDocument(const std::string& fileName, const TZVXMLDivert& divert = {});
+    // Parses text; throws EZVXMLParseError. Diverted elements are checked as
+    // strictly as the others.
+    static TZVXMLDocument LoadXML(std::string_view text, const TZVXMLDivert& divert = {});
 
 private:
     std::unique_ptr<TZVXMLNode> m_root;
@@ -141,6 +163,9 @@ private:
 // Booleans "True"/"False". Reading, a malformed number is 0 and any text but
 // "True" (in any case) is false.
 std::string FormatXmlFloat(double value);
+// The same into buf, without allocating.
+using RXmlFloatBuffer = char[32];
+std::string_view FormatXmlFloat(double value, RXmlFloatBuffer& buf);
 const char* FormatXmlBool(bool value);
 double XmlToDouble(std::string_view text);
 long long XmlToInt(std::string_view text);

@@ -1,5 +1,7 @@
 // Reading XML text into a document: comments removed, the text split into
-// tag and text events, then the tree built with a stack.
+// tag and text events, each added to the tree (built with a stack) as it is
+// found. A broken structure is reported only once the whole text has been
+// split, so that malformed tags and a bad start or end are reported first.
 #include "fileio/ZvXml.h"
 #include "model/NumberText.h"
 
@@ -33,16 +35,18 @@ std::string RemoveComments(std::string_view text)
 enum class EEventKind { Start, End, Text };
 
 struct REvent {
-    EEventKind kind;
+    EEventKind kind = EEventKind::Text;
     std::string text; // element name or content
     std::vector<std::pair<std::string, std::string>> attributes;
     bool bClosed = false; // a start tag ending in "/>"
 };
 
-REvent ParseStartTag(std::string_view tag)
+void ParseStartTag(std::string_view tag, REvent& event)
 {
     std::string_view inner = tag.substr(1, tag.size() - 2);
-    REvent event{EEventKind::Start, {}, {}, false};
+    event.kind = EEventKind::Start;
+    event.attributes.clear();
+    event.bClosed = false;
     if (!inner.empty() && inner.back() == '/') {
         event.bClosed = true;
         inner.remove_suffix(1);
@@ -68,12 +72,13 @@ REvent ParseStartTag(std::string_view tag)
         event.attributes.emplace_back(XmlUnescape(attribute.substr(0, equals)),
                                       XmlUnescape(value.substr(1, value.size() - 2)));
     }
-    return event;
 }
 
-std::vector<REvent> SplitEvents(std::string_view text)
+// Calls onEvent for each event of text, reusing one event.
+template <class F>
+void SplitEvents(std::string_view text, F&& onEvent)
 {
-    std::vector<REvent> events;
+    REvent event;
     size_t pos = 0;
     while (pos < text.size()) {
         if (IsXmlSpace(text[pos])) {
@@ -83,7 +88,11 @@ std::vector<REvent> SplitEvents(std::string_view text)
         if (text[pos] != '<') {
             const size_t next = text.find('<', pos);
             if (next == std::string_view::npos) Fail("Invalid XML format.");
-            events.push_back({EEventKind::Text, XmlUnescape(TrimBlanks(text.substr(pos, next - pos))), {}, false});
+            event.kind = EEventKind::Text;
+            event.text = XmlUnescape(TrimBlanks(text.substr(pos, next - pos)));
+            event.attributes.clear();
+            event.bClosed = false;
+            onEvent(event);
             pos = next;
             continue;
         }
@@ -95,12 +104,16 @@ std::vector<REvent> SplitEvents(std::string_view text)
         if (tag.starts_with("</")) {
             const std::string_view name = TrimBlanks(tag.substr(2, tag.size() - 3));
             if (name.empty()) Fail("Could not get end tag name.");
-            events.push_back({EEventKind::End, XmlUnescape(name), {}, false});
+            event.kind = EEventKind::End;
+            event.text = XmlUnescape(name);
+            event.attributes.clear();
+            event.bClosed = false;
+            onEvent(event);
             continue;
         }
-        events.push_back(ParseStartTag(tag));
+        ParseStartTag(tag, event);
+        onEvent(event);
     }
-    return events;
 }
 
 bool ClosesElement(const REvent& event)
@@ -108,38 +121,89 @@ bool ClosesElement(const REvent& event)
     return event.kind == EEventKind::End || (event.kind == EEventKind::Start && event.bClosed);
 }
 
-} // namespace
+// Adds events to a document; the first structural fault stops it and is kept.
+class TTreeBuilder {
+public:
+    TTreeBuilder(TZVXMLDocument& document, const TZVXMLDivert& divert) : m_document(document), m_divert(divert) {}
 
-TZVXMLDocument TZVXMLDocument::LoadXML(std::string_view text)
-{
-    const std::string content = RemoveComments(text);
-    std::vector<REvent> events = SplitEvents(TrimBlanks(content));
-    if (events.empty() || events.front().kind != EEventKind::Start)
-        Fail("XML does not start with start element tag.");
-    if (!ClosesElement(events.back())) Fail("XML does not end with end element tag.");
-
-    TZVXMLDocument document;
-    std::vector<TZVXMLNode*> open;
-    for (REvent& event : events) {
+    void Add(REvent& event)
+    {
+        if (!m_fault.empty()) return;
         switch (event.kind) {
-        case EEventKind::Start: {
-            if (open.empty() && document.m_root) Fail("XML does not have single root element.");
-            TZVXMLNode& node = open.empty() ? document.AddChild(std::move(event.text))
-                                            : open.back()->AddChild(std::move(event.text));
-            for (auto& [name, value] : event.attributes) node.AppendAttribute(std::move(name), std::move(value));
-            if (!event.bClosed) open.push_back(&node);
-            break;
-        }
+        case EEventKind::Start: return AddStart(event);
         case EEventKind::End:
-            if (open.empty() || open.back()->NodeName() != event.text) Fail("Invalid XML Format.");
-            open.pop_back();
-            break;
+            if (m_open.empty() || m_open.back().name != event.text) return SetFault("Invalid XML Format.");
+            m_open.pop_back();
+            if (m_open.empty() || !m_open.back().sink) m_path.resize(m_open.size());
+            return;
         case EEventKind::Text:
-            if (open.empty()) Fail("Invalid XML Format.");
-            open.back()->SetText(event.text);
-            break;
+            if (m_open.empty()) return SetFault("Invalid XML Format.");
+            if (TZVXMLNode* node = m_open.back().node) node->SetText(event.text);
+            return;
         }
     }
-    if (!open.empty()) Fail("Invalid XML Format.");
+    // The first fault, or the end left elements open; empty when sound.
+    std::string Fault() const { return !m_fault.empty() || m_open.empty() ? m_fault : "Invalid XML Format."; }
+
+private:
+    // An open element: a node of the tree, or part of a diverted one.
+    struct ROpen {
+        std::string name;
+        TZVXMLNode* node = nullptr;
+        IZVXMLSubtree* sink = nullptr;
+        int depth = 0; // below the diverted element
+    };
+
+    void SetFault(std::string message) { m_fault = std::move(message); }
+
+    void AddStart(REvent& event)
+    {
+        if (m_open.empty() && m_document.DocumentElement()) return SetFault("XML does not have single root element.");
+        if (!m_open.empty() && m_open.back().sink) {
+            ROpen inner{event.text, nullptr, m_open.back().sink, m_open.back().depth + 1};
+            inner.sink->Start(inner.depth, event.text, event.attributes);
+            if (!event.bClosed) m_open.push_back(std::move(inner));
+            return;
+        }
+        if (IZVXMLSubtree* sink = m_open.empty() || !m_divert ? nullptr : m_divert(m_path, event.text)) {
+            sink->Start(0, event.text, event.attributes);
+            if (!event.bClosed) m_open.push_back({event.text, nullptr, sink, 0});
+            return;
+        }
+        TZVXMLNode& node = m_open.empty() ? m_document.AddChild(event.text) : m_path.back()->AddChild(event.text);
+        for (auto& [name, value] : event.attributes) node.AppendAttribute(std::move(name), std::move(value));
+        if (event.bClosed) return;
+        m_open.push_back({event.text, &node});
+        m_path.push_back(&node);
+    }
+
+    TZVXMLDocument& m_document;
+    const TZVXMLDivert& m_divert;
+    std::vector<ROpen> m_open;
+    std::vector<TZVXMLNode*> m_path; // the open nodes of the tree
+    std::string m_fault;
+};
+
+} // namespace
+
+TZVXMLDocument TZVXMLDocument::LoadXML(std::string_view text, const TZVXMLDivert& divert)
+{
+    // Written files carry no comments: only a text with some is copied.
+    const bool bComments = text.find("<!--") != std::string_view::npos;
+    const std::string content = bComments ? RemoveComments(text) : std::string();
+    const std::string_view body = TrimBlanks(bComments ? std::string_view(content) : text);
+
+    TZVXMLDocument document;
+    TTreeBuilder builder(document, divert);
+    bool any = false, startsWithStart = false, endsWithEnd = false;
+    SplitEvents(body, [&](REvent& event) {
+        if (!any) startsWithStart = event.kind == EEventKind::Start;
+        any = true;
+        endsWithEnd = ClosesElement(event);
+        if (startsWithStart) builder.Add(event);
+    });
+    if (!startsWithStart) Fail("XML does not start with start element tag.");
+    if (!endsWithEnd) Fail("XML does not end with end element tag.");
+    if (const std::string fault = builder.Fault(); !fault.empty()) Fail(fault);
     return document;
 }

@@ -5,18 +5,28 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cstring>
+
+std::string_view FormatXmlFloat(double value, RXmlFloatBuffer& buf)
+{
+    constexpr size_t kExponentDigits = 3;
+    char* const end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 17).ptr;
+    const std::string_view text(buf, static_cast<size_t>(end - buf));
+    const size_t e = text.find('e');
+    if (e == std::string_view::npos) return text; // inf, nan
+    buf[e] = 'E';
+    const size_t digits = text.size() - (e + 2);
+    if (digits >= kExponentDigits) return text;
+    const size_t pad = kExponentDigits - digits;
+    std::memmove(buf + e + 2 + pad, buf + e + 2, digits);
+    std::memset(buf + e + 2, '0', pad);
+    return {buf, text.size() + pad};
+}
 
 std::string FormatXmlFloat(double value)
 {
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 17);
-    std::string text(buf, res.ptr);
-    const size_t e = text.find('e');
-    if (e == std::string::npos) return text; // inf, nan
-    text[e] = 'E';
-    const size_t digits = text.size() - (e + 2);
-    if (digits < 3) text.insert(e + 2, 3 - digits, '0');
-    return text;
+    RXmlFloatBuffer buf;
+    return std::string(FormatXmlFloat(value, buf));
 }
 
 const char* FormatXmlBool(bool value) { return value ? "True" : "False"; }

@@ -1,8 +1,8 @@
 #include "model/AtomicFile.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 bool WriteFileAtomically(const std::string& path, const std::function<bool(std::ostream&)>& write)
@@ -28,6 +28,21 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(std::
     return true;
 }
 
+bool OverwriteFile(const std::string& path, const std::function<bool(std::ostream&)>& write)
+{
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    if (!out) out.open(path, std::ios::binary | std::ios::out | std::ios::trunc);
+    if (!out) return false;
+    const bool written = write(out);
+    out.flush();
+    const std::streamoff size = out.tellp();
+    if (!written || !out || size < 0) return false;
+    out.close();
+    std::error_code ec;
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(size), ec);
+    return !ec;
+}
+
 bool WriteFileAtomically(const std::string& path, std::string_view content)
 {
     return WriteFileAtomically(path, [content](std::ostream& out) {
@@ -36,16 +51,12 @@ bool WriteFileAtomically(const std::string& path, std::string_view content)
     });
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
+namespace {
 
-// One read into a buffer sized from the file's length (large snapshots).
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& content)
+// One read into a buffer sized from the file's length: large files are
+// neither copied byte by byte nor regrown.
+template <class Bytes>
+bool ReadSized(const std::string& path, Bytes& content)
 {
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return false;
@@ -56,3 +67,9 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& content)
     in.read(reinterpret_cast<char*>(content.data()), size);
     return static_cast<bool>(in);
 }
+
+} // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& content) { return ReadSized(path, content); }
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& content) { return ReadSized(path, content); }

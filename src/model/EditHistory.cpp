@@ -36,22 +36,31 @@ void Changed()
 bool IsTestMode() { return TMessage::GetMode() == EMsgMode::Test; }
 
 // The snapshot is written beside the stack first, so a failed write leaves the
-// stack exactly as it was; only then do the files move up one place.
+// stack as it was; only then do the files move up one place. A full stack
+// gives its oldest file, which is dropped anyway, to the new snapshot to
+// write over: taking fresh page-cache memory for every large snapshot cost
+// far more than the copy itself. A failed write then loses that oldest one.
 bool Push(EStack stack, const TMainModel& model)
 {
     RHistoryState& s = State();
+    int& count = s.count[stack];
     const std::string fresh = s.folder + StackName(stack) + "_new.zvb";
-    if (s.folder.empty() || !model.WriteSnapshot(fresh)) {
-        std::error_code ec;
+    std::error_code ec;
+    bool bReuse = false;
+    if (!s.folder.empty() && count >= TEditHistory::kMaxDepth) {
+        fs::rename(StackFile(stack, count), fresh, ec);
+        bReuse = !ec;
+        if (bReuse) --count;
+    }
+    if (s.folder.empty() || !model.WriteSnapshot(fresh, bReuse)) {
         fs::remove(fresh, ec);
         ShowMessage("ERROR: Failed to write the undo file " + StackFile(stack, 1) +
                         " (disk full or folder not writable). The structure was not changed.",
                     EMsgType::Error);
+        if (bReuse) Changed();
         return false;
     }
-    int& count = s.count[stack];
     if (count < TEditHistory::kMaxDepth) ++count;
-    std::error_code ec;
     // Deleting before moving: a rename over an existing file makes the file
     // system flush the moved file's data at once.
     for (int k = count; k >= 2; --k) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 class TZVXMLNode;
+class TZVXMLWriter;
+class TZvmAtomLists;
 
 // What is written beside atoms in the view; also selects a charge kind.
 enum EAnnotationType {
@@ -60,9 +62,10 @@ public:
     // The content of one "Model" element of a native structure file
     // (fileio/MainModelXml.cpp). Reading starts from a freshly initialised
     // model and never fails: what is missing keeps its default, malformed
-    // numbers read as 0.
-    void SaveToXML(TZVXMLNode& node) const;
-    void ReadFromXML(const TZVXMLNode& node);
+    // numbers read as 0. The atoms and bonds come from lists filled while
+    // the text was parsed.
+    void SaveToXML(TZVXMLWriter& out) const;
+    void ReadFromXML(const TZVXMLNode& node, TZvmAtomLists& lists);
 
     // The main-model fields and, with bCallParent, the structure.
     void AssignStruct(const TMainModel& model, bool bCallParent);

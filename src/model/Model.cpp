@@ -679,12 +679,12 @@ void TModel::Deserialize(const TGroup<uint8_t>& bytes, int& i)
     m_bModified = r.GetBool();
 }
 
-bool TModel::WriteSnapshot(const std::string& fileName) const
+bool TModel::WriteSnapshot(const std::string& fileName, bool bOverwrite) const
 {
     // Written block by block while encoding: a large snapshot never sits
     // whole in memory and each block is still in the cache when it goes out.
     constexpr size_t kBlockSize = 1 << 20;
-    return WriteFileAtomically(fileName, [this](std::ostream& out) {
+    const auto write = [this](std::ostream& out) {
         TByteWriter w(
             [&out](const uint8_t* data, size_t size) {
                 out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -693,7 +693,8 @@ bool TModel::WriteSnapshot(const std::string& fileName) const
             kBlockSize);
         SerializeTo(w);
         return w.Finish();
-    });
+    };
+    return bOverwrite ? OverwriteFile(fileName, write) : WriteFileAtomically(fileName, write);
 }
 
 bool TModel::SerializeToFile(const std::string& fileName) const

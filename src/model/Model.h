@@ -153,8 +153,9 @@ public:
     // Snapshot file: the whole encoding in one block. Both show a message and
     // return false on failure; a failed read leaves the model unchanged.
     bool SerializeToFile(const std::string& fileName) const;
-    // SerializeToFile without the message, for callers that say more.
-    bool WriteSnapshot(const std::string& fileName) const;
+    // SerializeToFile without the message, for callers that say more. With
+    // bOverwrite the file's storage is written over in place (see OverwriteFile).
+    bool WriteSnapshot(const std::string& fileName, bool bOverwrite = false) const;
     bool DeserializeFromFIle(const std::string& fileName);
 
 private:

@@ -137,6 +137,23 @@ TEST(ModelFile, DefaultModelIsWrittenInItsExactLayout)
               "</zvm>\r\n");
 }
 
+// Every field, escapes, a cell with periodic bonds and a second frame: the
+// bytes of a file written before the lists were streamed ("@ZVVER@" stands
+// for the version).
+TEST(ModelFile, WritesTheBytesOfEarlierFiles)
+{
+    TempDir dir;
+    TMainModel plain;
+    plain.m_Atoms.Add(AtomAt(1, 0, 0, 0.74));
+    std::string error;
+    ASSERT_TRUE(SaveModelFrames(dir.File("f.zvm"), TGroup<TMainModel>{EveryFieldModel(), plain}, error)) << error;
+    std::string expected = ReadText(ZELVANE_TEST_DATA_DIR "/zvm/every_field.zvm");
+    const size_t version = expected.find("@ZVVER@");
+    ASSERT_NE(version, std::string::npos);
+    expected.replace(version, 7, ZELVANE_VERSION);
+    EXPECT_EQ(ReadText(dir.File("f.zvm")), expected);
+}
+
 TEST(ModelFile, TitleWithBlanksTagsAndLineBreakIsEscapedAndReadBack)
 {
     TempDir dir;
@@ -198,6 +215,61 @@ TEST(ModelFile, ReadsOlderAndLooseForms)
     EXPECT_EQ(model.m_ZMatrix[2], row);
     EXPECT_EQ(model.m_strList1, (std::vector<std::string>{"# hf", "%ZV_COORD%", "", "end"}));
     EXPECT_EQ(model.m_sample, "old");
+}
+
+// Every child of the first "Atoms" is an atom placed by its ID (a later one
+// replaces an earlier, one out of range is dropped), read from its last
+// attributes and first "Position"; bonds may come first; second lists and
+// comments are passed over.
+TEST(ModelFile, AtomAndBondListsAreReadInAnyOrderAndShape)
+{
+    TempDir dir;
+    WriteText(dir.File("l.zvm"), ZvmWith(R"(<Model>
+        <Bonds><Bond Type="Double" Atom2="3" Atom1="1"/><Bond Atom1="2" Atom2="5"/><Bond Atom1="1" Atom2="6"/></Bonds>
+        <Atoms>
+          <Atom ID="3" ParameterIndex="8"><Position z="3" x="1"/><Position x="9" y="9" z="9"/></Atom>
+          <!-- <Atom ID="1" ParameterIndex="99"/> -->
+          <Other ID="1" Name="a" ParameterIndex="6" Name="b"><Extra><Position x="7"/></Extra></Other>
+          <Atom ID="2" ParameterIndex="1"/>
+          <Atom ParameterIndex="7" Chain="Z" ID="2">text</Atom>
+          <Atom ID="9" ParameterIndex="2"/>
+        </Atoms>
+        <Atoms><Atom ID="1" ParameterIndex="50"/></Atoms>
+        <Bonds><Bond Atom1="1" Atom2="2"/></Bonds></Model>)"));
+    const TMainModel model = ReadOnly(dir.File("l.zvm"));
+    ASSERT_EQ(model.GetAtomCount(), 5);
+    EXPECT_EQ(model.m_Atoms[0].m_iParam, 6);
+    EXPECT_EQ(model.m_Atoms[0].m_name, "b");
+    EXPECT_EQ(model.m_Atoms[0].m_position, (RVector3{0, 0, 0}));
+    EXPECT_EQ(model.m_Atoms[1].m_iParam, 7);
+    EXPECT_EQ(model.m_Atoms[1].m_chain, "Z");
+    EXPECT_EQ(model.m_Atoms[2].m_iParam, 8);
+    EXPECT_EQ(model.m_Atoms[2].m_position, (RVector3{1, 0, 3}));
+    for (const int fresh : {3, 4}) {
+        EXPECT_EQ(model.m_Atoms[fresh].m_iParam, 0);
+        EXPECT_EQ(model.m_Atoms[fresh].m_position, (RVector3{0, 0, 0}));
+    }
+    EXPECT_EQ(model.m_Bonds, (TGroup<RBond>{RBond::Create(0, 2, BOND_DOUBLE), RBond::Create(1, 4, BOND_UNKNOWN)}));
+}
+
+// Atoms and bonds of one frame stay with that frame.
+TEST(ModelFile, EachFrameKeepsItsOwnLists)
+{
+    TempDir dir;
+    WriteText(dir.File("m.zvm"), ZvmWith(R"(<Model><Atoms><Atom ID="1" ParameterIndex="1"/></Atoms></Model>
+        <Other><Atoms><Atom ID="1" ParameterIndex="3"/></Atoms></Other>
+        <Model><Atoms><Atom ID="1" ParameterIndex="8"/><Atom ID="2" ParameterIndex="1"/></Atoms>
+        <Bonds><Bond Atom1="1" Atom2="2" Type="Single"/></Bonds></Model>)"));
+    TGroup<TMainModel> frames;
+    std::string error;
+    ASSERT_TRUE(ReadModelFrames(dir.File("m.zvm"), frames, error)) << error;
+    ASSERT_EQ(frames.GetCount(), 2);
+    EXPECT_EQ(frames[0].GetAtomCount(), 1);
+    EXPECT_EQ(frames[0].GetBondCount(), 0);
+    ASSERT_EQ(frames[1].GetAtomCount(), 2);
+    EXPECT_EQ(frames[1].m_Atoms[0].m_iParam, 8);
+    EXPECT_EQ(frames[1].GetBondCount(), 1);
+    EXPECT_EQ(CountModelFrames(dir.File("m.zvm")), 3);
 }
 
 TEST(ModelFile, FileWithoutFramesFails)

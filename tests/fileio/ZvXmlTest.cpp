@@ -1,4 +1,5 @@
 #include "fileio/ZvXml.h"
+#include "fileio/ZvXmlWriter.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +8,10 @@
 
 namespace {
 
-std::string ParseErrorOf(const std::string& text)
+std::string ParseErrorOf(const std::string& text, const TZVXMLDivert& divert = {})
 {
     try {
-        TZVXMLDocument::LoadXML(text);
+        TZVXMLDocument::LoadXML(text, divert);
     } catch (const EZVXMLParseError& e) {
         return e.what();
     }
@@ -143,8 +144,85 @@ TEST(ZvXml, MalformedTextGivesItsMessage)
         {"<a/></a>", "Invalid XML Format."},
         {"<a><b/>", "Invalid XML Format."},
         {"<a/>text</a>", "Invalid XML Format."},
+        // A broken tag or end is reported before a broken structure.
+        {"<a></b><c x=1/></a>", "Invalid attribute format. (c)(x=1)"},
+        {"<a><b></a><c>", "XML does not end with end element tag."},
+        {"<a/><b/></a", "Could not find tag end."},
     };
-    for (const auto& [text, message] : cases) EXPECT_EQ(ParseErrorOf(text), message) << text;
+    // Elements taken out of the tree are checked as strictly.
+    TZVXMLSkipSubtree skip;
+    const TZVXMLDivert divertAll = [&skip](std::span<TZVXMLNode* const>, std::string_view) { return &skip; };
+    for (const auto& [text, message] : cases) {
+        EXPECT_EQ(ParseErrorOf(text), message) << text;
+        EXPECT_EQ(ParseErrorOf(text, divertAll), message) << text;
+    }
+}
+
+// A diverted element and what it holds reach the sink with their depth and
+// attributes, and leave no node; its neighbours stay in the tree.
+TEST(ZvXml, DivertedElementsGoToTheSinkInsteadOfTheTree)
+{
+    struct TRecorder : IZVXMLSubtree {
+        void Start(int depth, std::string_view name,
+                   std::span<const std::pair<std::string, std::string>> attributes) override
+        {
+            std::string line = std::to_string(depth) + " " + std::string(name);
+            for (const auto& [key, value] : attributes) line += " " + key + "=" + value;
+            lines.push_back(line);
+        }
+        std::vector<std::string> lines;
+    } recorder;
+    const TZVXMLDivert divert = [&recorder](std::span<TZVXMLNode* const> path,
+                                            std::string_view name) -> IZVXMLSubtree* {
+        return path.size() == 1 && name == "list" ? &recorder : nullptr;
+    };
+    const TZVXMLDocument document = TZVXMLDocument::LoadXML(
+        "<r><keep k=\"1\"><list/></keep><list n=\"2\">text<i a=\"x&#x20;y\" b=\"\"><p/></i><!-- c --><i/></list>"
+        "<after/></r>",
+        divert);
+    EXPECT_EQ(recorder.lines,
+              (std::vector<std::string>{"0 list n=2", "1 i a=x y b=", "2 p", "1 i"}));
+    const TZVXMLNode* root = document.DocumentElement();
+    ASSERT_EQ(root->ChildNodes().GetCount(), 2);
+    EXPECT_EQ(root->ChildNodes().GetNode(0)->ChildNodes().GetNode(0)->NodeName(), "list");
+    EXPECT_EQ(root->ChildNodes().GetNode(1)->NodeName(), "after");
+}
+
+// Handed over in small blocks, the text is the one the tree writes whole.
+TEST(ZvXml, WriterFlushedInBlocksWritesTheTreesText)
+{
+    TZVXMLDocument document;
+    TZVXMLNode& root = document.AddChild("r");
+    for (int i = 0; i < 50; ++i) {
+        TZVXMLNode& item = root.AddChild("item");
+        item.SetAttribute("ID", i);
+        item.SetAttribute("v", 0.1 * i);
+        if (i % 3 == 0) item.SetText("t " + std::to_string(i));
+        if (i % 5 == 0) item.AddChild("sub").SetAttribute("on", i % 2 == 0);
+    }
+    std::string buffer, flushed;
+    TZVXMLWriter writer(buffer, TZVXMLNode::kDefaultIndent);
+    writer.FlushEvery(64, [&flushed](std::string_view block) {
+        flushed += block;
+        return true;
+    });
+    writer.Open("r");
+    for (int i = 0; i < 50; ++i) {
+        writer.Open("item");
+        writer.Attribute("ID", i);
+        writer.Attribute("v", 0.1 * i);
+        if (i % 3 == 0) writer.Text("t " + std::to_string(i));
+        if (i % 5 == 0) {
+            writer.Open("sub");
+            writer.Attribute("on", i % 2 == 0);
+            writer.Close();
+        }
+        writer.Close();
+    }
+    writer.Close();
+    EXPECT_TRUE(writer.Finish());
+    EXPECT_TRUE(buffer.empty());
+    EXPECT_EQ(flushed, root.GetXMLString());
 }
 
 // A tree far deeper than recursion could walk is read and released.

@@ -57,21 +57,21 @@ void TZVXMLNode::SetText(double value) { m_text = FormatXmlFloat(value); }
 void TZVXMLNode::SetText(int value) { m_text = std::to_string(value); }
 void TZVXMLNode::SetText(bool value) { m_text = FormatXmlBool(value); }
 
-const TZVXMLNode* TZVXMLNode::FindAttribute(std::string_view name) const
+const TZVXMLNode::RAttribute* TZVXMLNode::FindAttribute(std::string_view name) const
 {
-    for (auto it = m_attributes.m_items.rbegin(); it != m_attributes.m_items.rend(); ++it)
-        if ((*it)->NodeName() == name) return it->get();
+    for (auto it = m_attributes.rbegin(); it != m_attributes.rend(); ++it)
+        if (it->name == name) return &*it;
     return nullptr;
 }
 
-TZVXMLNode* TZVXMLNode::FindAttribute(std::string_view name)
+TZVXMLNode::RAttribute* TZVXMLNode::FindAttribute(std::string_view name)
 {
-    return const_cast<TZVXMLNode*>(std::as_const(*this).FindAttribute(name));
+    return const_cast<RAttribute*>(std::as_const(*this).FindAttribute(name));
 }
 
 void TZVXMLNode::SetAttribute(const std::string& name, const std::string& value)
 {
-    if (TZVXMLNode* attribute = FindAttribute(name)) attribute->m_text = value;
+    if (RAttribute* attribute = FindAttribute(name)) attribute->value = value;
     else AppendAttribute(name, value);
 }
 
@@ -82,13 +82,13 @@ void TZVXMLNode::SetAttribute(const std::string& name, bool value) { SetAttribut
 const std::string& TZVXMLNode::GetAttribute(std::string_view name) const
 {
     static const std::string kMissing;
-    const TZVXMLNode* attribute = FindAttribute(name);
-    return attribute ? attribute->m_text : kMissing;
+    const RAttribute* attribute = FindAttribute(name);
+    return attribute ? attribute->value : kMissing;
 }
 
 void TZVXMLNode::AppendAttribute(std::string name, std::string value)
 {
-    m_attributes.Add(std::move(name)).m_text = std::move(value);
+    m_attributes.push_back({std::move(name), std::move(value)});
 }
 
 std::string TZVXMLNode::GetXMLString(int nIndent, std::string_view indentUnit) const
@@ -103,7 +103,7 @@ namespace {
 void OpenWithAttributes(TZVXMLWriter& writer, const TZVXMLNode& node)
 {
     writer.Open(node.NodeName());
-    for (const auto& attribute : node.AttributeNodes()) writer.Attribute(attribute->NodeName(), attribute->Text());
+    for (const TZVXMLNode::RAttribute& attribute : node.Attributes()) writer.Attribute(attribute.name, attribute.value);
     writer.Text(node.Text());
 }
 

@@ -51,8 +51,7 @@ private:
     std::vector<std::unique_ptr<TZVXMLNode>> m_items;
 };
 
-// An element: name, text and children; each attribute is a node whose name is
-// the attribute's name and whose text is its value, in insertion order.
+// An element: name, text, attributes and children.
 class TZVXMLNode {
 public:
     explicit TZVXMLNode(std::string name);
@@ -70,7 +69,13 @@ public:
 
     const TZVXMLNodeList& ChildNodes() const { return m_children; }
     TZVXMLNodeList& ChildNodes() { return m_children; }
-    const TZVXMLNodeList& AttributeNodes() const { return m_attributes; }
+    // Name and value, in insertion order; plain pairs, not nodes, since most
+    // of a document's items are attributes.
+    struct RAttribute {
+        std::string name;
+        std::string value;
+    };
+    const std::vector<RAttribute>& Attributes() const { return m_attributes; }
 
     // Appends a new child element.
     TZVXMLNode& AddChild(std::string tagName) { return m_children.Add(std::move(tagName)); }
@@ -94,13 +99,13 @@ public:
     static constexpr std::string_view kDefaultIndent = "  ";
 
 private:
-    const TZVXMLNode* FindAttribute(std::string_view name) const;
-    TZVXMLNode* FindAttribute(std::string_view name);
+    const RAttribute* FindAttribute(std::string_view name) const;
+    RAttribute* FindAttribute(std::string_view name);
 
     std::string m_name;
     std::string m_text;
     TZVXMLNodeList m_children;
-    TZVXMLNodeList m_attributes;
+    std::vector<RAttribute> m_attributes;
 };
 
 // Takes an element out of the tree while the text is parsed: the element and

@@ -51,7 +51,6 @@ const RFixture kFixtures[] = {
      {"C", {0.27867948, -1.36683162, 0.0}}, {"H", {-1.43338788, -3.55272039, 0.0}}},
 };
 
-
 TEST(XyzFixtures, FirstFrameAndFrameCount)
 {
     for (const RFixture& f : kFixtures) {

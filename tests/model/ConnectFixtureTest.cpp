@@ -9,7 +9,6 @@
 
 namespace {
 
-
 TEST(ConnectFixture, MolSdfAndMol2Records)
 {
     struct Case {

@@ -87,7 +87,6 @@ void ExpectHydrogensMatchTheirRows(const TMainModel& model, int firstNew)
     }
 }
 
-
 // Common neutral organic molecules stripped of their hydrogens get them back,
 // atom by atom.
 TEST(HydrogenFixture, SkeletonsGetTheirHydrogensBack)

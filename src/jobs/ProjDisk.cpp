@@ -11,13 +11,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The job's own file if it exists in folder, else the first existing fallback.
-std::string ExistingFileIn(const fs::path& folder, const std::string& own, const std::array<const char*, 3>& fallbacks)
+// The job's own file (its field of the node) if it exists in the working
+// folder, else the first existing fallback; empty for an unsafe name.
+std::string ExistingFileIn(const TProj& proj, const std::string& sWorkDir, std::string TWorkDirNode::*own,
+                           const std::array<const char*, 3>& fallbacks)
 {
+    const std::string name = LastPathComponent(sWorkDir);
+    if (proj.GetProjDir().empty() || !IsSafePathComponent(name)) return {};
+    const fs::path folder = proj.GetAbsPathWorkDir(name);
+    const TWorkDirNode* node = proj.GetWorkDirNode(name);
+    const std::string ownName = node ? node->*own : std::string();
     std::error_code ec;
-    if (!own.empty() && IsSafeRelativePath(own) && fs::is_regular_file(folder / own, ec)) return (folder / own).string();
-    for (const char* name : fallbacks)
-        if (fs::is_regular_file(folder / name, ec)) return (folder / name).string();
+    if (!ownName.empty() && IsSafeRelativePath(ownName) && fs::is_regular_file(folder / ownName, ec))
+        return (folder / ownName).string();
+    for (const char* fallback : fallbacks)
+        if (fs::is_regular_file(folder / fallback, ec)) return (folder / fallback).string();
     return {};
 }
 
@@ -68,20 +76,12 @@ std::optional<std::string> TProj::CreateTempDir(const std::string& sName) const
 
 std::string TProj::GetInputFileOf(const std::string& sWorkDir) const
 {
-    const std::string name = LastPathComponent(sWorkDir);
-    if (GetProjDir().empty() || !IsSafePathComponent(name)) return {};
-    const TWorkDirNode* node = GetWorkDirNode(name);
-    return ExistingFileIn(GetAbsPathWorkDir(name), node ? node->m_sJobInCoord : std::string(),
-                          {"gms.inp", "lmp.data", "pw.pwin"});
+    return ExistingFileIn(*this, sWorkDir, &TWorkDirNode::m_sJobInCoord, {"gms.inp", "lmp.data", "pw.pwin"});
 }
 
 std::string TProj::GetOutputFileOf(const std::string& sWorkDir) const
 {
-    const std::string name = LastPathComponent(sWorkDir);
-    if (GetProjDir().empty() || !IsSafePathComponent(name)) return {};
-    const TWorkDirNode* node = GetWorkDirNode(name);
-    return ExistingFileIn(GetAbsPathWorkDir(name), node ? node->m_sJobOutCoord : std::string(),
-                          {"gms.out", "lmp_final.data", "pw.pwout"});
+    return ExistingFileIn(*this, sWorkDir, &TWorkDirNode::m_sJobOutCoord, {"gms.out", "lmp_final.data", "pw.pwout"});
 }
 
 std::string TProj::GetLatestWorkflowSettingFile(const std::string& ext) const

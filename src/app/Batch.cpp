@@ -1,4 +1,5 @@
 #include "app/Batch.h"
+#include "app/BatchJson.h"
 #include "app/Startup.h"
 #include "fileio/Smiles.h"
 #include "jobs/Env.h"
@@ -21,6 +22,7 @@ bool OpenProject(const std::string& path, const TMainModel& model)
 bool RunTool(const std::string& option, const std::vector<std::string>& args, TMainModel& model)
 {
     if (option == "-project") return OpenProject(args.front(), model);
+    if (option == "-json") return WriteBatchJson(args.front(), model);
     if (option == "-hadd") {
         // The window asks for a Z-matrix first; a run has no one to ask. Files
         // with bonds (MOL, SDF, MOL2) come without one.

@@ -1,0 +1,38 @@
+#include "app/BatchJson.h"
+#include "jobs/Env.h"
+#include "model/AtomicFile.h"
+#include "model/MainModel.h"
+
+namespace {
+
+RJson Vector(const RVector3& v) { return RJson::Array{v.x, v.y, v.z}; }
+
+RJson Atoms(const TMainModel& model)
+{
+    RJson atoms = RJson::MakeArray();
+    for (int i = 0; i < model.GetAtomCount(); ++i) {
+        const RAtom& atom = model.m_Atoms[i];
+        atoms.Append(RJson::Array{atom.GetElement(), atom.m_position.x, atom.m_position.y, atom.m_position.z});
+    }
+    return atoms;
+}
+
+} // namespace
+
+RJson BatchJson(const TMainModel& model)
+{
+    RJson doc = RJson::MakeObject();
+    doc.Set("atoms", Atoms(model));
+    if (model.m_Cell.m_bExist) {
+        const auto& v = model.m_Cell.m_vector;
+        doc.Set("cell", RJson::Array{Vector(v[0]), Vector(v[1]), Vector(v[2])});
+    }
+    return doc;
+}
+
+bool WriteBatchJson(const std::string& path, const TMainModel& model)
+{
+    if (WriteFileAtomically(path, BatchJson(model).Dump())) return true;
+    TEnv::WritelnConsole("Cannot write " + path);
+    return false;
+}

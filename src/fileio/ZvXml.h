@@ -109,18 +109,23 @@ private:
 };
 
 // Takes an element out of the tree while the text is parsed: the element and
-// everything inside it go to Start instead of becoming nodes. For lists too
-// long to keep as nodes; their texts are not passed on.
+// everything inside it go to Start and Text instead of becoming nodes. For
+// lists too long to keep as nodes.
 class IZVXMLSubtree {
 public:
+    using RAttributes = std::span<const std::pair<std::string, std::string>>;
     virtual ~IZVXMLSubtree() = default;
-    // An element at depth below the diverted one (0: the diverted element itself).
-    virtual void Start(int depth, std::string_view name, std::span<const std::pair<std::string, std::string>> attributes) = 0;
+    // An element at depth below the diverted one (0: the diverted element
+    // itself). An element closes where the next Start or Text at its own
+    // depth or above comes.
+    virtual void Start(int depth, std::string_view name, RAttributes attributes) = 0;
+    // The (unescaped, trimmed) text of the open element at depth.
+    virtual void Text(int /*depth*/, std::string_view /*text*/) {}
 };
 // Drops a diverted element.
 class TZVXMLSkipSubtree : public IZVXMLSubtree {
 public:
-    void Start(int, std::string_view, std::span<const std::pair<std::string, std::string>>) override {}
+    void Start(int, std::string_view, RAttributes) override {}
 };
 
 // Asked for each element whose parent is a node: path holds the open nodes

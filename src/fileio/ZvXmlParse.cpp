@@ -139,6 +139,7 @@ public:
         case EEventKind::Text:
             if (m_open.empty()) return SetFault("Invalid XML Format.");
             if (TZVXMLNode* node = m_open.back().node) node->SetText(event.text);
+            else m_open.back().sink->Text(m_open.back().depth, event.text);
             return;
         }
     }

@@ -6,7 +6,7 @@
 
 namespace {
 
-using RAttributes = std::span<const std::pair<std::string, std::string>>;
+using RAttributes = IZVXMLSubtree::RAttributes;
 
 void ReadAtomAttribute(RAtom& atom, std::string_view name, const std::string& value)
 {

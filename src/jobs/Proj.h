@@ -10,10 +10,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
-class TZVXMLDocument;
+struct RParsedProj;
 
 // What one reload tick found.
 enum class EProjReload {
@@ -61,10 +62,11 @@ public:
 
     // The project file as text, as SaveFileAs writes it.
     std::string ToXML() const;
-    // Fills this project from a parsed document (ReadFile without the file);
-    // sFileProj is the path the document came from. A failure leaves the
-    // project initialised plus what was read before it.
-    bool LoadDocument(const TZVXMLDocument& document, const std::string& sFileProj);
+    // Fills this project from the text of a project file (ReadFile without
+    // the file); sFileProj is the path the text came from. A failure shows
+    // its message and leaves the project initialised plus what was read
+    // before it.
+    bool LoadXML(std::string_view text, const std::string& sFileProj);
 
     // Project folder + "/" + prefix + next counter + "_" + code + "_" + option;
     // counts up. Empty (counter kept) for a solver without a folder code.
@@ -151,6 +153,7 @@ public:
     const std::vector<RSpotJobSetting>& GetJobSettings() const { return m_JobSettings; }
 
 private:
+    bool LoadParsed(RParsedProj& parsed, const std::string& sFileProj);
     bool WriteFile(const std::string& sFileProj) const;
     void InvalidateIndex() const;
 

@@ -2,6 +2,7 @@
 #include "fileio/ZvXml.h"
 #include "jobs/Proj.h"
 #include "jobs/ProjPaths.h"
+#include "jobs/WorkDirNodeReader.h"
 #include "model/AtomicFile.h"
 #include "model/Message.h"
 #include "model/NumberText.h"
@@ -11,6 +12,14 @@
 #include <thread>
 
 namespace fs = std::filesystem;
+
+// A project file parsed: the document holds all but the working folders,
+// which the reader builds while the text is parsed.
+struct RParsedProj {
+    TZVXMLDocument document;
+    std::unique_ptr<TWorkDirNode> tree = std::make_unique<TWorkDirNode>();
+    bool bWithinDepth = true;
+};
 
 namespace {
 
@@ -40,15 +49,47 @@ std::optional<std::string> UnsafeNameIn(const TWorkDirNode& root)
     return std::nullopt;
 }
 
-// The working-folder tree of a project document; empty with error set when
-// it is too deep or names a place outside the project folder.
-std::unique_ptr<TWorkDirNode> LoadTree(const TZVXMLNode& element, const std::string& sFileProj, std::string& error)
+// Parses with parse(divert), a call of one of the document's loaders.
+template <class Parse>
+std::optional<RParsedProj> ParseProj(const std::string& sFileProj, std::string& error, Parse&& parse)
 {
-    auto root = std::make_unique<TWorkDirNode>();
-    if (!root->LoadXML(element)) {
+    RParsedProj parsed;
+    TWorkDirNodeReader reader(*parsed.tree);
+    const TZVXMLDivert divert = [&reader](std::span<TZVXMLNode* const> path, std::string_view name) {
+        return path.size() == 1 && (name == "workdir" || name == "job") ? &reader : nullptr;
+    };
+    try {
+        parsed.document = parse(divert);
+        parsed.bWithinDepth = reader.IsWithinDepth();
+        return parsed;
+    } catch (const EZVXMLParseError& e) {
+        error = "ERROR: " + sFileProj + ": " + e.what();
+    } catch (const EZVXMLError& e) {
+        error = std::string("ERROR: ") + e.what();
+    }
+    return std::nullopt;
+}
+
+std::optional<RParsedProj> ParseFile(const std::string& sFileProj, std::string& error)
+{
+    return ParseProj(sFileProj, error, [&](const TZVXMLDivert& divert) {
+        return TZVXMLDocument::LoadXMLDocument(sFileProj, divert);
+    });
+}
+
+// The working-folder tree of a parsed project, with the root's own fields
+// from the document element; empty with error set when it is too deep or
+// names a place outside the project folder.
+std::unique_ptr<TWorkDirNode> TakeTree(RParsedProj& parsed, const std::string& sFileProj, std::string& error)
+{
+    if (!parsed.bWithinDepth) {
         error = "ERROR: Project file selected may be broken. (Working folders nested too deeply) " + sFileProj;
         return nullptr;
     }
+    const TZVXMLNode& element = *parsed.document.DocumentElement();
+    std::unique_ptr<TWorkDirNode> root = std::move(parsed.tree);
+    root->m_sName = element.GetAttribute("name");
+    root->m_sOption = element.GetAttribute("option");
     // The document element's "solver" is the project's text, not a solver of the root.
     root->m_Solver = ERemoteSolver::SOLVER_OTHER;
     if (const std::optional<std::string> unsafe = UnsafeNameIn(*root)) {
@@ -113,18 +154,6 @@ void SaveJobSetting(TZVXMLNode& parent, const std::string& sName, const RSpotJob
     element.AddChild("remote_dir").SetText(setting.m_sRemoteDir);
 }
 
-std::optional<TZVXMLDocument> ParseFile(const std::string& sFileProj, std::string& error)
-{
-    try {
-        return TZVXMLDocument::LoadXMLDocument(sFileProj);
-    } catch (const EZVXMLParseError& e) {
-        error = "ERROR: " + sFileProj + ": " + e.what();
-    } catch (const EZVXMLError& e) {
-        error = std::string("ERROR: ") + e.what();
-    }
-    return std::nullopt;
-}
-
 bool CreateDirWithRetries(const std::string& sDir)
 {
     const auto deadline = std::chrono::steady_clock::now() + kCreateDirRetry;
@@ -142,27 +171,39 @@ bool CreateDirWithRetries(const std::string& sDir)
 bool TProj::ReadFile(const std::string& sFileProj)
 {
     std::string error;
-    const std::optional<TZVXMLDocument> document = ParseFile(sFileProj, error);
-    if (!document) {
+    std::optional<RParsedProj> parsed = ParseFile(sFileProj, error);
+    if (!parsed) {
         ShowMessage(error, EMsgType::Error);
         return false;
     }
     TProj read;
-    if (!read.LoadDocument(*document, sFileProj)) return false;
+    if (!read.LoadParsed(*parsed, sFileProj)) return false;
     *this = std::move(read);
     return true;
 }
 
-bool TProj::LoadDocument(const TZVXMLDocument& document, const std::string& sFileProj)
+bool TProj::LoadXML(std::string_view text, const std::string& sFileProj)
 {
-    const TZVXMLNode* root = document.DocumentElement();
+    std::string error;
+    std::optional<RParsedProj> parsed =
+        ParseProj(sFileProj, error, [text](const TZVXMLDivert& divert) { return TZVXMLDocument::LoadXML(text, divert); });
+    if (!parsed) {
+        ShowMessage(error, EMsgType::Error);
+        return false;
+    }
+    return LoadParsed(*parsed, sFileProj);
+}
+
+bool TProj::LoadParsed(RParsedProj& parsed, const std::string& sFileProj)
+{
+    const TZVXMLNode* root = parsed.document.DocumentElement();
     if (!root || root->GetAttribute("zvver").empty()) {
         ShowMessage("The project file generated before V10 is no longer supported.", EMsgType::Error);
         return false;
     }
     Init();
     std::string error;
-    std::unique_ptr<TWorkDirNode> tree = LoadTree(*root, sFileProj, error);
+    std::unique_ptr<TWorkDirNode> tree = TakeTree(parsed, sFileProj, error);
     if (!tree) {
         ShowMessage(error, EMsgType::Error);
         return false;
@@ -268,9 +309,9 @@ EProjReload TProj::ReloadFile()
     const std::optional<TProjLock> lock = TProjLock::TryTake(m_sFileProj, TProjLock::EMode::Shared);
     if (!lock) return EProjReload::Skipped;
     std::string error;
-    const std::optional<TZVXMLDocument> document = ParseFile(m_sFileProj, error);
-    if (!document || document->DocumentElement()->GetAttribute("zvver").empty()) return EProjReload::Failed;
-    std::unique_ptr<TWorkDirNode> tree = LoadTree(*document->DocumentElement(), m_sFileProj, error);
+    std::optional<RParsedProj> parsed = ParseFile(m_sFileProj, error);
+    if (!parsed || parsed->document.DocumentElement()->GetAttribute("zvver").empty()) return EProjReload::Failed;
+    std::unique_ptr<TWorkDirNode> tree = TakeTree(*parsed, m_sFileProj, error);
     if (!tree) return EProjReload::Failed;
     if (tree->IsSameNode(*m_RootNode)) return EProjReload::Unchanged;
     m_RootNode = std::move(tree);

@@ -82,10 +82,6 @@ public:
     // Deeper trees read from a file are taken as damage, not as job chains.
     static constexpr int kMaxDepth = 256;
 
-    // Reads this node's attributes, "job" and "workdir" children from element
-    // (unknown ones ignored); replaces what the node held. False (the node
-    // then cleared) when "workdir" elements nest deeper than kMaxDepth.
-    bool LoadXML(const TZVXMLNode& element);
     // Writes this node's attributes, "job" and "workdir" children into element.
     void RestoreXML(TZVXMLNode& element) const;
 

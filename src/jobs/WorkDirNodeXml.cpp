@@ -1,7 +1,7 @@
 // A working-folder node in the project file: a "workdir" element (the
 // document element for the root) with an optional "job" child.
 #include "fileio/ZvXml.h"
-#include "jobs/WorkDirNode.h"
+#include "jobs/WorkDirNodeReader.h"
 #include "model/NumberText.h"
 
 #include <algorithm>
@@ -29,15 +29,12 @@ int32_t ToInt32(std::string_view text, int32_t fallback)
     return static_cast<int32_t>(*value);
 }
 
-RJobFileInfo LoadFileInfo(const TZVXMLNode& element)
+// The value of an attribute, the last one where the name repeats; empty when absent.
+std::string_view Attribute(IZVXMLSubtree::RAttributes attributes, std::string_view name)
 {
-    RJobFileInfo info;
-    info.m_bLogFile = XmlToBool(element.GetAttribute("logfile"));
-    for (const auto& child : element.ChildNodes()) {
-        if (child->NodeName() == "local_file") info.m_sLocalFile = child->Text();
-        else if (child->NodeName() == "remote_file") info.m_sRemoteFile = child->Text();
-    }
-    return info;
+    for (auto it = attributes.rbegin(); it != attributes.rend(); ++it)
+        if (it->first == name) return it->second;
+    return {};
 }
 
 void SaveFileInfo(TZVXMLNode& parent, const char* tag, const RJobFileInfo& info)
@@ -46,23 +43,6 @@ void SaveFileInfo(TZVXMLNode& parent, const char* tag, const RJobFileInfo& info)
     if (info.m_bLogFile) element.SetAttribute("logfile", true);
     if (!info.m_sLocalFile.empty()) element.AddChild("local_file").SetText(info.m_sLocalFile);
     if (!info.m_sRemoteFile.empty()) element.AddChild("remote_file").SetText(info.m_sRemoteFile);
-}
-
-void LoadJob(TWorkDirNode& node, const TZVXMLNode& job)
-{
-    node.m_sJobName = job.GetAttribute("name");
-    node.m_sJobStatus = job.GetAttribute("status");
-    node.m_sFetchStatus = job.GetAttribute("fetch");
-    node.m_sJobMessage = job.GetAttribute("message");
-    node.m_iJobOrder = ToInt32(job.GetAttribute("order"), 0);
-    node.m_sDesc = job.GetAttribute("desc");
-    const auto texts = JobTexts(node);
-    for (const auto& child : job.ChildNodes()) {
-        const auto tag = std::find(kJobTexts.begin(), kJobTexts.end(), child->NodeName());
-        if (tag != kJobTexts.end()) *texts[static_cast<size_t>(tag - kJobTexts.begin())] = child->Text();
-        else if (child->NodeName() == "send_file") node.m_JobSendFiles.push_back(LoadFileInfo(*child));
-        else if (child->NodeName() == "recv_file") node.m_JobRecvFiles.push_back(LoadFileInfo(*child));
-    }
 }
 
 void SaveJob(const TWorkDirNode& node, TZVXMLNode& job)
@@ -82,38 +62,71 @@ void SaveJob(const TWorkDirNode& node, TZVXMLNode& job)
 
 } // namespace
 
-bool TWorkDirNode::LoadXML(const TZVXMLNode& element)
+void TWorkDirNodeReader::Start(int depth, std::string_view name, RAttributes attributes)
 {
-    // Elements still to read and the node each fills, with its depth; no
-    // recursion, so the depth check comes before anything deep is built.
-    struct RPending {
-        const TZVXMLNode* element;
-        TWorkDirNode* node;
-        int depth;
-    };
-    Clear();
-    std::vector<RPending> pending{{&element, this, 0}};
-    while (!pending.empty()) {
-        const RPending item = pending.back();
-        pending.pop_back();
-        TWorkDirNode& node = *item.node;
-        node.m_sName = item.element->GetAttribute("name");
-        node.m_Solver = SolverFromKey(item.element->GetAttribute("solver"));
-        node.m_sOption = item.element->GetAttribute("option");
-        std::vector<RPending> children;
-        for (const auto& child : item.element->ChildNodes()) {
-            if (child->NodeName() == "job") LoadJob(node, *child);
-            else if (child->NodeName() == "workdir") {
-                if (item.depth == kMaxDepth) {
-                    Clear();
-                    return false;
-                }
-                children.push_back({child.get(), &node.AddChild(), item.depth + 1});
-            }
-        }
-        pending.insert(pending.end(), children.rbegin(), children.rend());
+    m_open.resize(static_cast<size_t>(depth));
+    const ROpen parent = depth == 0 ? ROpen{EKind::WorkDir, &m_node} : m_open.back();
+    switch (parent.kind) {
+    case EKind::WorkDir: m_open.push_back(OpenInWorkDir(parent, name, attributes)); break;
+    case EKind::Job: m_open.push_back(OpenInJob(parent, name, attributes)); break;
+    case EKind::FileInfo: m_open.push_back(OpenInFileInfo(parent, name)); break;
+    default: m_open.emplace_back(); break;
     }
-    return true;
+    // An element without text clears its field, as an empty one does.
+    if (m_open.back().text) m_open.back().text->clear();
+}
+
+void TWorkDirNodeReader::Text(int depth, std::string_view text)
+{
+    m_open.resize(static_cast<size_t>(depth) + 1);
+    if (std::string* field = m_open.back().text) *field = text;
+}
+
+TWorkDirNodeReader::ROpen TWorkDirNodeReader::OpenInWorkDir(const ROpen& parent, std::string_view name,
+                                                           RAttributes attributes)
+{
+    if (name == "job") {
+        TWorkDirNode& node = *parent.node;
+        node.m_sJobName = Attribute(attributes, "name");
+        node.m_sJobStatus = Attribute(attributes, "status");
+        node.m_sFetchStatus = Attribute(attributes, "fetch");
+        node.m_sJobMessage = Attribute(attributes, "message");
+        node.m_iJobOrder = ToInt32(Attribute(attributes, "order"), 0);
+        node.m_sDesc = Attribute(attributes, "desc");
+        return {EKind::Job, &node, parent.level};
+    }
+    if (name != "workdir" || m_bTooDeep) return {};
+    if (parent.level == TWorkDirNode::kMaxDepth) {
+        m_bTooDeep = true;
+        return {};
+    }
+    TWorkDirNode& child = parent.node->AddChild();
+    child.m_sName = Attribute(attributes, "name");
+    child.m_Solver = SolverFromKey(Attribute(attributes, "solver"));
+    child.m_sOption = Attribute(attributes, "option");
+    return {EKind::WorkDir, &child, parent.level + 1};
+}
+
+TWorkDirNodeReader::ROpen TWorkDirNodeReader::OpenInJob(const ROpen& parent, std::string_view name,
+                                                       RAttributes attributes)
+{
+    TWorkDirNode& node = *parent.node;
+    const auto tag = std::find(kJobTexts.begin(), kJobTexts.end(), name);
+    if (tag != kJobTexts.end())
+        return {EKind::Text, &node, parent.level, nullptr, JobTexts(node)[static_cast<size_t>(tag - kJobTexts.begin())]};
+    const bool send = name == "send_file";
+    if (!send && name != "recv_file") return {};
+    RJobFileInfo& info = (send ? node.m_JobSendFiles : node.m_JobRecvFiles).emplace_back();
+    info.m_bLogFile = XmlToBool(Attribute(attributes, "logfile"));
+    return {EKind::FileInfo, &node, parent.level, &info};
+}
+
+TWorkDirNodeReader::ROpen TWorkDirNodeReader::OpenInFileInfo(const ROpen& parent, std::string_view name)
+{
+    RJobFileInfo& info = *parent.info;
+    if (name == "local_file") return {EKind::Text, parent.node, parent.level, &info, &info.m_sLocalFile};
+    if (name == "remote_file") return {EKind::Text, parent.node, parent.level, &info, &info.m_sRemoteFile};
+    return {};
 }
 
 void TWorkDirNode::RestoreXML(TZVXMLNode& element) const

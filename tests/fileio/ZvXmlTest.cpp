@@ -158,17 +158,20 @@ TEST(ZvXml, MalformedTextGivesItsMessage)
     }
 }
 
-// A diverted element and what it holds reach the sink with their depth and
-// attributes, and leave no node; its neighbours stay in the tree.
+// A diverted element and what it holds reach the sink with their depth,
+// attributes and texts, and leave no node; its neighbours stay in the tree.
 TEST(ZvXml, DivertedElementsGoToTheSinkInsteadOfTheTree)
 {
     struct TRecorder : IZVXMLSubtree {
-        void Start(int depth, std::string_view name,
-                   std::span<const std::pair<std::string, std::string>> attributes) override
+        void Start(int depth, std::string_view name, RAttributes attributes) override
         {
             std::string line = std::to_string(depth) + " " + std::string(name);
             for (const auto& [key, value] : attributes) line += " " + key + "=" + value;
             lines.push_back(line);
+        }
+        void Text(int depth, std::string_view text) override
+        {
+            lines.push_back(std::to_string(depth) + " '" + std::string(text) + "'");
         }
         std::vector<std::string> lines;
     } recorder;
@@ -177,11 +180,11 @@ TEST(ZvXml, DivertedElementsGoToTheSinkInsteadOfTheTree)
         return path.size() == 1 && name == "list" ? &recorder : nullptr;
     };
     const TZVXMLDocument document = TZVXMLDocument::LoadXML(
-        "<r><keep k=\"1\"><list/></keep><list n=\"2\">text<i a=\"x&#x20;y\" b=\"\"><p/></i><!-- c --><i/></list>"
+        "<r><keep k=\"1\"><list/></keep><list n=\"2\">text<i a=\"x&#x20;y\" b=\"\"><p/> a&amp;b </i><!-- c --><i/></list>"
         "<after/></r>",
         divert);
     EXPECT_EQ(recorder.lines,
-              (std::vector<std::string>{"0 list n=2", "1 i a=x y b=", "2 p", "1 i"}));
+              (std::vector<std::string>{"0 list n=2", "0 'text'", "1 i a=x y b=", "2 p", "1 'a&b'", "1 i"}));
     const TZVXMLNode* root = document.DocumentElement();
     ASSERT_EQ(root->ChildNodes().GetCount(), 2);
     EXPECT_EQ(root->ChildNodes().GetNode(0)->ChildNodes().GetNode(0)->NodeName(), "list");

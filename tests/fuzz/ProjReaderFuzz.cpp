@@ -2,7 +2,6 @@
 // a crash; a project that was read writes back to text that reads back to
 // the same text.
 #include "FuzzSupport.h"
-#include "fileio/ZvXml.h"
 #include "jobs/Proj.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -16,6 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)proj.GetDictParent();
     const std::string text = proj.ToXML();
     TProj again;
-    if (!again.LoadDocument(TZVXMLDocument::LoadXML(text), file) || again.ToXML() != text) std::abort();
+    if (!again.LoadXML(text, file) || again.ToXML() != text) std::abort();
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cctype>
 #include <fstream>
 #include <optional>
@@ -173,11 +174,25 @@ void SetCell(const std::array<std::string, 4>& remarks, const std::string& cryst
 
 // ---- writing ----
 
-std::string Coordinates(const RVector3& v)
+void AppendCoordinates(std::string& out, const RVector3& v)
 {
-    std::string s;
-    for (int k = 0; k < 3; ++k) s += NumberColumn(v.xyz(k), 3, 8);
-    return s;
+    for (int k = 0; k < 3; ++k) AppendNumberColumn(out, v.xyz(k), 3, 8);
+}
+
+// Coordinates, the blank columns up to the element, and the element.
+void AppendPositionAndElement(std::string& out, const RAtom& atom)
+{
+    AppendCoordinates(out, atom.m_position);
+    out.append(22, ' ');
+    AppendRightJustifyCut(out, atom.GetElement(), 2);
+}
+
+// The serial number field as written: cut to its last five digits.
+void AppendSerial(std::string& out, int serial, size_t width)
+{
+    char buf[16];
+    const auto result = std::to_chars(buf, buf + sizeof buf, serial);
+    AppendRightJustifyCut(out, std::string_view(buf, static_cast<size_t>(result.ptr - buf)), width);
 }
 
 std::string Title(const TMainModel& model)
@@ -216,61 +231,68 @@ std::string CellLines(const TCell& cell)
     return text;
 }
 
-std::string NameField(const RAtom& atom)
+void AppendNameField(std::string& out, const RAtom& atom)
 {
     const std::string& name = atom.m_name;
-    if (name.empty()) return " " + LeftJustifyCut(atom.GetElement(), 3);
-    if (name.size() >= 4) return name.substr(0, 4);
-    if (IsDigit(name[0])) return LeftJustifyCut(name, 4);
-    return " " + LeftJustifyCut(name, 3);
+    if (name.size() >= 4) out.append(name, 0, 4);
+    else if (!name.empty() && IsDigit(name[0])) AppendLeftJustifyCut(out, name, 4);
+    else AppendLeftJustifyCut(out.append(1, ' '), name.empty() ? atom.GetElement() : name, 3);
 }
 
-std::string ResidueAtoms(const TMainModel& model)
+// Lines are appended to text in place: about 81 bytes an atom.
+void AppendResidueAtoms(std::string& text, const TMainModel& model)
 {
-    std::string text;
     for (int i = 0; i < model.GetAtomCount(); ++i) {
         const RAtom& a = model.m_Atoms[i];
-        const std::string residue = a.m_residue.empty() ? "MOL" : a.m_residue;
-        const std::string record = a.GetElement() == "X"                    ? "TER   "
-                                   : TPDB::GetResidueIndex(a.m_residue) > 0 ? "ATOM  "
-                                                                            : "HETATM";
-        text += record + RightJustifyCut(std::to_string((i + 1) % 100000), 5) + " " + NameField(a) +
-                LeftJustifyCut(a.m_altLoc, 1) + LeftJustifyCut(residue, 3) + " " + LeftJustifyCut(a.m_chain, 1) +
-                RightJustifyCut(std::to_string(a.m_residueSeq % 10000), 4) + "    ";
-        if (!residue.starts_with("TER"))
-            text += Coordinates(a.m_position) + std::string(22, ' ') + RightJustifyCut(a.GetElement(), 2);
-        text += "\n";
+        const std::string_view residue = a.m_residue.empty() ? "MOL" : std::string_view(a.m_residue);
+        text += a.GetElement() == "X"                    ? "TER   "
+                : TPDB::GetResidueIndex(a.m_residue) > 0 ? "ATOM  "
+                                                         : "HETATM";
+        AppendSerial(text, (i + 1) % 100000, 5);
+        text += ' ';
+        AppendNameField(text, a);
+        AppendLeftJustifyCut(text, a.m_altLoc, 1);
+        AppendLeftJustifyCut(text, residue, 3);
+        text += ' ';
+        AppendLeftJustifyCut(text, a.m_chain, 1);
+        AppendSerial(text, a.m_residueSeq % 10000, 4);
+        text += "    ";
+        if (!residue.starts_with("TER")) AppendPositionAndElement(text, a);
+        text += '\n';
     }
-    return text + "ENDMDL\n";
+    text += "ENDMDL\n";
 }
 
 // Dummy atoms are not written; CONECT records use the serials as written.
-std::string PlainAtoms(const TMainModel& model)
+void AppendPlainAtoms(std::string& text, const TMainModel& model)
 {
-    std::string text;
     std::vector<int> serial(static_cast<size_t>(model.GetAtomCount()), 0);
     int written = 0;
     for (int i = 0; i < model.GetAtomCount(); ++i) {
         const RAtom& a = model.m_Atoms[i];
         if (a.GetElement() == "X") continue;
         serial[static_cast<size_t>(i)] = ++written;
-        text += "HETATM" + RightJustifyCut(std::to_string(written), 5) + RightJustifyCut(a.GetElement(), 3) +
-                "   MOL     1    " + Coordinates(a.m_position) + std::string(22, ' ') +
-                RightJustifyCut(a.GetElement(), 2) + "\n";
+        text += "HETATM";
+        AppendSerial(text, written, 5);
+        AppendRightJustifyCut(text, a.GetElement(), 3);
+        text += "   MOL     1    ";
+        AppendPositionAndElement(text, a);
+        text += '\n';
     }
     const std::vector<std::vector<int>> bondsOf = model.GetBondsOfAtoms();
     for (int i = 0; i < model.GetAtomCount(); ++i) {
         if (serial[static_cast<size_t>(i)] == 0) continue;
-        std::string partners;
+        const size_t start = text.size();
+        text += "CONECT";
+        AppendSerial(text, serial[static_cast<size_t>(i)], 5);
+        const size_t withoutPartners = text.size();
         for (const int b : bondsOf[static_cast<size_t>(i)]) {
             const int j = model.m_Bonds[b].GetAnotherAtom(i);
-            if (serial[static_cast<size_t>(j)] > 0)
-                partners += RightJustifyCut(std::to_string(serial[static_cast<size_t>(j)]), 5);
+            if (serial[static_cast<size_t>(j)] > 0) AppendSerial(text, serial[static_cast<size_t>(j)], 5);
         }
-        if (!partners.empty())
-            text += "CONECT" + RightJustifyCut(std::to_string(serial[static_cast<size_t>(i)]), 5) + partners + "\n";
+        if (text.size() == withoutPartners) text.resize(start);
+        else text += '\n';
     }
-    return text;
 }
 
 } // namespace
@@ -335,8 +357,11 @@ std::string TPDB::GetPDBString(const TMainModel& model)
 {
     std::string text = LeftJustifyCut("COMPND    " + Title(model), 80) + "\n";
     if (model.m_Cell.m_bExist) text += CellLines(model.m_Cell);
-    text += model.m_bPDB ? ResidueAtoms(model) : PlainAtoms(model);
-    return text + "END\n";
+    text.reserve(text.size() + static_cast<size_t>(model.GetAtomCount()) * 81 + 16);
+    if (model.m_bPDB) AppendResidueAtoms(text, model);
+    else AppendPlainAtoms(text, model);
+    text += "END\n";
+    return text;
 }
 
 bool TPDB::SavePDB(const std::string& fileN, const TMainModel& model)

@@ -33,11 +33,18 @@ std::vector<std::string_view> SplitTokens(std::string_view line)
     return tokens;
 }
 
-std::string RightJustifyCut(std::string_view text, size_t width)
+void AppendRightJustifyCut(std::string& out, std::string_view text, size_t width)
 {
     const std::string_view s = TrimBlanks(text);
-    if (s.size() >= width) return std::string(s.substr(s.size() - width));
-    return std::string(width - s.size(), ' ') + std::string(s);
+    if (s.size() >= width) out.append(s.substr(s.size() - width));
+    else out.append(width - s.size(), ' ').append(s);
+}
+
+std::string RightJustifyCut(std::string_view text, size_t width)
+{
+    std::string out;
+    AppendRightJustifyCut(out, text, width);
+    return out;
 }
 
 std::string RightJustify(std::string_view text, size_t width)
@@ -53,11 +60,17 @@ std::string LeftJustify(std::string_view text, size_t width)
     return s;
 }
 
+void AppendLeftJustifyCut(std::string& out, std::string_view text, size_t width)
+{
+    const std::string_view s = TrimBlanks(text).substr(0, width);
+    out.append(s).append(width - s.size(), ' ');
+}
+
 std::string LeftJustifyCut(std::string_view text, size_t width)
 {
-    std::string s(TrimBlanks(text));
-    s.resize(width, ' ');
-    return s;
+    std::string out;
+    AppendLeftJustifyCut(out, text, width);
+    return out;
 }
 
 std::string FormatDecimals(double d, int decimals)
@@ -67,11 +80,18 @@ std::string FormatDecimals(double d, int decimals)
     return s;
 }
 
-std::string NumberColumn(double d, int decimals, size_t width)
+void AppendNumberColumn(std::string& out, double d, int decimals, size_t width)
 {
     std::string s = FormatDecimals(d, decimals);
     while (s.size() > width && decimals > 0) s = FormatDecimals(d, --decimals);
-    return RightJustify(s, width);
+    out.append(width - std::min(width, s.size()), ' ').append(s);
+}
+
+std::string NumberColumn(double d, int decimals, size_t width)
+{
+    std::string out;
+    AppendNumberColumn(out, d, decimals, width);
+    return out;
 }
 
 std::string OneLine(std::string text)

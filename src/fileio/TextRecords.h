@@ -24,14 +24,17 @@ std::vector<std::string_view> SplitTokens(std::string_view line);
 // Trimmed text padded on the left to width; a longer text keeps its last
 // width characters (molfile, PDB) or stays whole (MOL2).
 std::string RightJustifyCut(std::string_view text, size_t width);
+void AppendRightJustifyCut(std::string& out, std::string_view text, size_t width);
 std::string RightJustify(std::string_view text, size_t width);
 // Trimmed text padded on the right to width; a longer text stays whole, or
 // with the Cut form keeps its first width characters.
 std::string LeftJustify(std::string_view text, size_t width);
 std::string LeftJustifyCut(std::string_view text, size_t width);
+void AppendLeftJustifyCut(std::string& out, std::string_view text, size_t width);
 // A number in a fixed-width column, right-justified: with fewer decimals
 // when it would not fit, and whole rather than cut when even none fit.
 std::string NumberColumn(double d, int decimals, size_t width);
+void AppendNumberColumn(std::string& out, double d, int decimals, size_t width);
 // Fixed decimals with "." whatever the locale; a value that rounds to zero
 // carries no minus sign.
 std::string FormatDecimals(double d, int decimals);

@@ -1,17 +1,39 @@
+// The program as started: batch runs (-s), --help and --version are served
+// here without loading the window's libraries; anything else becomes the
+// window program beside this one, with the same arguments.
 #include "app/Batch.h"
 #include "app/CommandLine.h"
-#include "app/FormMain.h"
-#include "app/SettingsImport.h"
 #include "app/Startup.h"
 #include "jobs/Env.h"
-#include "jobs/ProcessRunner.h"
 #include "model/Message.h"
 
-#include <QApplication>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
+
+namespace {
+
+constexpr const char* kWindowProgram = "zelvane-window";
+
+int StartWindow(char* argv[])
+{
+    std::error_code ec;
+    std::filesystem::path window = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) window = argv[0];
+    window.replace_filename(kWindowProgram);
+    argv[0] = const_cast<char*>(kWindowProgram);
+    execv(window.c_str(), argv);
+    std::cerr << "Cannot start " << window.string() << ": " << std::strerror(errno)
+              << "\nWithout a window, add -s to run the options on the structure.\n";
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -25,25 +47,12 @@ int main(int argc, char* argv[])
         std::cout << "zelvane " ZELVANE_VERSION "\n";
         return 0;
     }
-    // A silent run touches no display.
-    if (TCommandLine::IsSilent(args)) {
-        TMessage::SetMode(EMsgMode::Silent);
-        if (!InitializeCore(true)) return 1;
-        const int status = RunBatch(args);
-        TEnv::RemoveInstanceFolders();
-        return status;
-    }
+    if (!TCommandLine::IsSilent(args)) return StartWindow(argv);
 
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Zelvane");
-    if (!InitializeCore(false)) return 1;
-    SetProcessWaitHook([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-    TFormMain window;
-    OfferSettingsImport();
-    window.show();
-    if (!args.empty()) window.RunCommandLine(args);
-    const int status = QApplication::exec();
-    TEnv::SaveSettings();
+    // A silent run touches no display.
+    TMessage::SetMode(EMsgMode::Silent);
+    if (!InitializeCore(true)) return 1;
+    const int status = RunBatch(args);
     TEnv::RemoveInstanceFolders();
     return status;
 }

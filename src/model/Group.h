@@ -1,4 +1,5 @@
 #pragma once
+#include "model/Allocator.h"
 #include "model/Message.h"
 
 #include <initializer_list>
@@ -24,7 +25,11 @@ public:
 
     int GetCount() const { return static_cast<int>(m_Items.size()); }
     void SetCount(int n) { m_Items.resize(static_cast<size_t>(n)); }
-    void Reserve(int n) { m_Items.reserve(static_cast<size_t>(n)); }
+    void Reserve(int n)
+    {
+        m_Items.reserve(static_cast<size_t>(n));
+        AdviseHugePages(m_Items.data(), m_Items.capacity() * sizeof(T));
+    }
 
     void Add(const T& item) { m_Items.push_back(item); }
     void Add(T&& item) { m_Items.push_back(std::move(item)); }

@@ -44,7 +44,7 @@ void AddModelFile(RFileFormats& formats)
     formats.readers[FTYPE_MODEL] = [](const std::string& file, TMainModel& model, std::string& error) {
         TGroup<TMainModel> frames;
         if (!ReadModelFrames(file, frames, error)) return false;
-        if (!frames.Empty()) model = frames[0];
+        if (!frames.Empty()) model = std::move(frames[0]);
         return true;
     };
     formats.frameReaders[FTYPE_MODEL_ANIM] = ReadModelFrames;

@@ -108,7 +108,9 @@ bool OpenSingleFrame(const std::string& file, EFtype type, TMainModel& model)
     return true;
 }
 
-bool OpenFrames(const std::string& file, EFtype type, TMainModel& model, TGroup<TMainModel>& frames)
+// The first frame becomes model; all frames go to frames unless it is null,
+// and only then is the first one copied.
+bool OpenFrames(const std::string& file, EFtype type, TMainModel& model, TGroup<TMainModel>* frames)
 {
     if (!CanRead(type, file)) return false;
     const auto reader = FileFormats().frameReaders.find(type);
@@ -132,8 +134,12 @@ bool OpenFrames(const std::string& file, EFtype type, TMainModel& model, TGroup<
         frame.SetFilePath(file);
     }
     MarkOpened(read[0], file);
+    if (!frames) {
+        model = std::move(read[0]);
+        return true;
+    }
     model = read[0];
-    frames = std::move(read);
+    *frames = std::move(read);
     return true;
 }
 
@@ -142,17 +148,14 @@ bool OpenFrames(const std::string& file, EFtype type, TMainModel& model, TGroup<
 bool OpenFile(const std::string& file, TMainModel& model)
 {
     const EFtype type = DetermineFileType(file);
-    if (IsMultiFrameType(type)) {
-        TGroup<TMainModel> frames; // kept by the animation view once there is one
-        return OpenFrames(file, type, model, frames);
-    }
+    if (IsMultiFrameType(type)) return OpenFrames(file, type, model, nullptr);
     return OpenSingleFrame(file, type, model);
 }
 
 bool OpenAnimation(const std::string& file, TMainModel& model, TGroup<TMainModel>& frames)
 {
     const EFtype type = DetermineFileType(file);
-    if (IsMultiFrameType(type)) return OpenFrames(file, type, model, frames);
+    if (IsMultiFrameType(type)) return OpenFrames(file, type, model, &frames);
     if (!OpenSingleFrame(file, type, model)) return false;
     frames = TGroup<TMainModel>{model};
     return true;

@@ -225,6 +225,9 @@ void ReadStandardFrame(const TLines& lines, size_t countLine, TMainModel& model)
     if (countLine + 1 >= lines.size()) throw RXyzFault{countLine + 1, "the title line is missing"};
     const size_t firstAtom = ReadSecondLine(lines[countLine + 1], count, model) ? countLine + 1 : countLine + 2;
 
+    // Sized once: growing by doubling would hold the list twice at its peak.
+    const auto available = static_cast<long long>(lines.size() - std::min(firstAtom, lines.size()));
+    model.m_Atoms.Reserve(model.GetAtomCount() + static_cast<int>(std::min(count, available)));
     TAtomAppender appender(model);
     for (long long k = 0; k < count; ++k) {
         const size_t index = firstAtom + static_cast<size_t>(k);

@@ -157,9 +157,3 @@ void TZVXMLDocument::SaveToFile(const std::string& fileName) const
     if (!WriteFileAtomically(fileName, GetXML())) throw EZVXMLError("Failed to save file: " + fileName);
 }
 
-TZVXMLDocument TZVXMLDocument::LoadXMLDocument(const std::string& fileName, const TZVXMLDivert& divert)
-{
-    std::string text;
-    if (!ReadWholeFile(fileName, text)) throw EZVXMLError("Failed to read file: " + fileName);
-    return LoadXML(text, divert);
-}

@@ -3,6 +3,8 @@
 // found. A broken structure is reported only once the whole text has been
 // split, so that malformed tags and a bad start or end are reported first.
 #include "fileio/ZvXml.h"
+#include "model/Allocator.h"
+#include "model/AtomicFile.h"
 #include "model/NumberText.h"
 
 #include <utility>
@@ -74,13 +76,21 @@ void ParseStartTag(std::string_view tag, REvent& event)
     }
 }
 
-// Calls onEvent for each event of text, reusing one event.
+// Calls onEvent for each event of text, reusing one event; with
+// bReleasePassed, the memory pages of text already split go back to the
+// system as it goes (the text must then be the caller's own scratch copy).
 template <class F>
-void SplitEvents(std::string_view text, F&& onEvent)
+void SplitEvents(std::string_view text, bool bReleasePassed, F&& onEvent)
 {
+    constexpr size_t kReleaseStep = 16u << 20;
+    size_t released = 0;
     REvent event;
     size_t pos = 0;
     while (pos < text.size()) {
+        if (bReleasePassed && pos - released >= kReleaseStep) {
+            ReleasePages(text.data() + released, pos - released);
+            released = pos;
+        }
         if (IsXmlSpace(text[pos])) {
             ++pos;
             continue;
@@ -187,7 +197,9 @@ private:
 
 } // namespace
 
-TZVXMLDocument TZVXMLDocument::LoadXML(std::string_view text, const TZVXMLDivert& divert)
+namespace {
+
+TZVXMLDocument Parse(std::string_view text, const TZVXMLDivert& divert, bool bReleasePassed)
 {
     // Written files carry no comments: only a text with some is copied.
     const bool bComments = text.find("<!--") != std::string_view::npos;
@@ -197,7 +209,7 @@ TZVXMLDocument TZVXMLDocument::LoadXML(std::string_view text, const TZVXMLDivert
     TZVXMLDocument document;
     TTreeBuilder builder(document, divert);
     bool any = false, startsWithStart = false, endsWithEnd = false;
-    SplitEvents(body, [&](REvent& event) {
+    SplitEvents(body, bReleasePassed, [&](REvent& event) {
         if (!any) startsWithStart = event.kind == EEventKind::Start;
         any = true;
         endsWithEnd = ClosesElement(event);
@@ -207,4 +219,21 @@ TZVXMLDocument TZVXMLDocument::LoadXML(std::string_view text, const TZVXMLDivert
     if (!endsWithEnd) Fail("XML does not end with end element tag.");
     if (const std::string fault = builder.Fault(); !fault.empty()) Fail(fault);
     return document;
+}
+
+} // namespace
+
+TZVXMLDocument TZVXMLDocument::LoadXML(std::string_view text, const TZVXMLDivert& divert)
+{
+    return Parse(text, divert, false);
+}
+
+// The file's text is read whole and parsed once: a large file's pages are
+// given back as the parser passes them, so it never sits in memory beside
+// all that was read from it.
+TZVXMLDocument TZVXMLDocument::LoadXMLDocument(const std::string& fileName, const TZVXMLDivert& divert)
+{
+    std::string text;
+    if (!ReadWholeFile(fileName, text)) throw EZVXMLError("Failed to read file: " + fileName);
+    return Parse(text, divert, true);
 }

@@ -1,5 +1,6 @@
 #include "fileio/ZvmAtomLists.h"
 #include "fileio/ZvmFields.h"
+#include "model/Allocator.h"
 #include "model/Model.h"
 
 #include <array>
@@ -51,7 +52,8 @@ public:
     void Start(int depth, std::string_view name, RAttributes attributes) override
     {
         if (depth == 1) {
-            RAtom& atom = m_atoms.emplace_back();
+            if (m_blocks.empty() || m_blocks.back().size() == kBlockAtoms) m_blocks.emplace_back().reserve(kBlockAtoms);
+            RAtom& atom = m_blocks.back().emplace_back();
             long long& id = m_ids.emplace_back(0);
             for (const auto& [attribute, value] : attributes) {
                 if (attribute == "ID") id = XmlToInt(value);
@@ -59,27 +61,42 @@ public:
             }
             m_bPositionRead = false;
         } else if (depth == 2 && !m_bPositionRead && name == "Position") {
-            m_atoms.back().m_position = ReadPosition(attributes);
+            m_blocks.back().back().m_position = ReadPosition(attributes);
             m_bPositionRead = true;
         }
     }
 
+    // Each block is freed once its atoms have moved, so the list never
+    // exists twice.
     void MoveInto(std::vector<RAtom>& atoms)
     {
-        const size_t count = m_atoms.size();
+        const size_t count = m_ids.size();
         bool bInOrder = true;
         for (size_t i = 0; i < count && bInOrder; ++i) bInOrder = m_ids[i] == static_cast<long long>(i + 1);
-        if (bInOrder) {
-            atoms = std::move(m_atoms);
-            return;
+        ReturnFreedMemory(); // the file's text, freed by now
+        atoms.clear();
+        atoms.reserve(count);
+        AdviseHugePages(atoms.data(), count * sizeof(RAtom));
+        if (!bInOrder) atoms.resize(count);
+        size_t i = 0;
+        for (size_t b = 0; b < m_blocks.size(); ++b) {
+            for (RAtom& atom : m_blocks[b]) {
+                if (bInOrder) atoms.push_back(std::move(atom));
+                else if (const int at = IndexOf(m_ids[i], count); at >= 0) atoms[static_cast<size_t>(at)] = std::move(atom);
+                ++i;
+            }
+            std::vector<RAtom>().swap(m_blocks[b]);
+            if (b % kBlocksPerReturn == kBlocksPerReturn - 1) ReturnFreedMemory();
         }
-        atoms.assign(count, RAtom{});
-        for (size_t i = 0; i < count; ++i)
-            if (const int at = IndexOf(m_ids[i], count); at >= 0) atoms[static_cast<size_t>(at)] = std::move(m_atoms[i]);
+        m_blocks = {};
+        m_ids = {};
     }
 
 private:
-    std::vector<RAtom> m_atoms;
+    // Read into blocks, not one array, so that growing never copies.
+    static constexpr size_t kBlockAtoms = 4096;
+    static constexpr size_t kBlocksPerReturn = 16; // about 24 MB
+    std::vector<std::vector<RAtom>> m_blocks;
     std::vector<long long> m_ids;
     bool m_bPositionRead = false;
 };

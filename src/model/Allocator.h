@@ -10,3 +10,11 @@ void KeepFreedMemoryForReuse();
 // huge pages: a large list then costs one page fault per 2 MB instead of
 // one per 4 KB when it is first written. Does nothing for small ranges.
 void AdviseHugePages(const void* data, size_t bytes);
+
+// Gives the whole free pages of the heap back to the system, for a reader
+// that frees its blocks while it fills the final list.
+void ReturnFreedMemory();
+
+// Gives the whole pages inside [data, data + bytes) back to the system; they
+// read as zeros afterwards. For a large scratch buffer a reader has passed.
+void ReleasePages(const void* data, size_t bytes);

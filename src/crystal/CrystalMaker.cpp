@@ -1,0 +1,222 @@
+#include "crystal/CrystalMaker.h"
+
+#include <cmath>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr double kWrapTolerance = 1e-10;
+constexpr double kFaceTolerance = 1e-6;
+
+// Kept atoms hashed by Cartesian bins as wide as the merge distance, so a
+// duplicate can only sit in one of the 27 bins around a position.
+class TDuplicateGrid {
+public:
+    explicit TDuplicateGrid(const TLattice& lattice)
+        : m_lattice(lattice), m_bin(std::sqrt(TCrystalMaker::kDuplicateDistance2))
+    {
+        const RVector3 recip[3] = {lattice.m_vRA, lattice.m_vRB, lattice.m_vRC};
+        for (int i = 0; i < 3; ++i) m_faceBand[i] = m_bin * std::sqrt(recip[i] * recip[i]);
+    }
+
+    // True when an atom of the element lies within the merge distance of f,
+    // across the faces of the cell too.
+    bool HasNear(const RVector3& f, int element) const
+    {
+        for (int ia = -1; ia <= 1; ++ia)
+            for (int ib = -1; ib <= 1; ++ib)
+                for (int ic = -1; ic <= 1; ++ic)
+                    if (NearFace(f.x, ia, 0) && NearFace(f.y, ib, 1) && NearFace(f.z, ic, 2) &&
+                        HasNearPoint(m_lattice.m_MatToReal * (f + RVector3{double(ia), double(ib), double(ic)}),
+                                     element))
+                        return true;
+        return false;
+    }
+
+    void Add(const RVector3& f, int element)
+    {
+        const RVector3 c = m_lattice.m_MatToReal * f;
+        m_points.push_back({c, element});
+        m_cells[Key(Bin(c.x), Bin(c.y), Bin(c.z))].push_back(static_cast<int>(m_points.size()) - 1);
+    }
+
+private:
+    struct RPoint {
+        RVector3 c;
+        int element;
+    };
+
+    // An image one cell over is worth looking at only from near that face.
+    bool NearFace(double f, int shift, int axis) const
+    {
+        if (shift == 0) return true;
+        return shift > 0 ? f < m_faceBand[axis] : f > 1 - m_faceBand[axis];
+    }
+
+    int64_t Bin(double x) const { return static_cast<int64_t>(std::floor(x / m_bin)); }
+    static int64_t Key(int64_t i, int64_t j, int64_t k) { return (i * 73856093) ^ (j * 19349663) ^ (k * 83492791); }
+
+    bool HasNearPoint(const RVector3& c, int element) const
+    {
+        const int64_t bx = Bin(c.x), by = Bin(c.y), bz = Bin(c.z);
+        for (int64_t i = bx - 1; i <= bx + 1; ++i)
+            for (int64_t j = by - 1; j <= by + 1; ++j)
+                for (int64_t k = bz - 1; k <= bz + 1; ++k) {
+                    const auto found = m_cells.find(Key(i, j, k));
+                    if (found == m_cells.end()) continue;
+                    for (const int p : found->second) {
+                        const RVector3 d = m_points[static_cast<size_t>(p)].c - c;
+                        if (m_points[static_cast<size_t>(p)].element == element &&
+                            d * d < TCrystalMaker::kDuplicateDistance2)
+                            return true;
+                    }
+                }
+        return false;
+    }
+
+    const TLattice& m_lattice;
+    double m_bin;
+    double m_faceBand[3] = {0, 0, 0};
+    std::vector<RPoint> m_points;
+    std::unordered_map<int64_t, std::vector<int>> m_cells;
+};
+
+RVector3 WrapVector(const RVector3& f)
+{
+    return {TCrystalMaker::Wrap(f.x), TCrystalMaker::Wrap(f.y), TCrystalMaker::Wrap(f.z)};
+}
+
+TGroup<RAtom> AsymmetricFractional(const TCrystal& cryst)
+{
+    if (cryst.m_iCoordType != 1) return cryst.m_FracAsym;
+    TGroup<RAtom> frac = cryst.m_CartAsym;
+    for (RAtom& a : frac) a.m_position = cryst.m_MatToFrac * a.m_position;
+    return frac;
+}
+
+// The asymmetric atoms first, then the copy of atom i under operation k in
+// the order k N + i, wrapped, unless an atom of its element is already there.
+TGroup<RAtom> ExpandUnique(const TCrystal& cryst)
+{
+    TGroup<RSymOper> ops = cryst.m_SymOpers;
+    if (ops.Empty()) {
+        RSymOper identity;
+        identity.Read("x,y,z");
+        ops.Add(identity);
+    }
+    const TGroup<RAtom> asym = AsymmetricFractional(cryst);
+    TGroup<RAtom> kept;
+    kept.Reserve(asym.GetCount() * ops.GetCount());
+    TDuplicateGrid grid(cryst);
+    for (const RAtom& a : asym) {
+        RAtom copy = a;
+        copy.m_position = WrapVector(a.m_position);
+        grid.Add(copy.m_position, copy.m_iParam);
+        kept.Add(copy);
+    }
+    for (const RSymOper& op : ops) {
+        for (const RAtom& a : asym) {
+            const RVector3 f = WrapVector(op.Operate(a.m_position));
+            if (grid.HasNear(f, a.m_iParam)) continue;
+            grid.Add(f, a.m_iParam);
+            RAtom copy = a;
+            copy.m_position = f;
+            kept.Add(copy);
+        }
+    }
+    return kept;
+}
+
+// An atom on a face of the repeated block, copied onto the opposite faces.
+void AddBoundaryCopies(const RAtom& a, const int n[3], TGroup<RAtom>& out)
+{
+    const double f[3] = {a.m_position.x, a.m_position.y, a.m_position.z};
+    for (int mask = 1; mask < 8; ++mask) {
+        RAtom copy = a;
+        double g[3] = {f[0], f[1], f[2]};
+        bool onFaces = true;
+        for (int axis = 0; axis < 3; ++axis) {
+            if (!(mask & (1 << axis))) continue;
+            if (std::fabs(f[axis]) > kFaceTolerance) onFaces = false;
+            g[axis] += n[axis];
+        }
+        if (!onFaces) continue;
+        copy.m_position = {g[0], g[1], g[2]};
+        out.Add(copy);
+    }
+}
+
+} // namespace
+
+double TCrystalMaker::Wrap(double f)
+{
+    f -= std::floor(f);
+    if (f >= 1 - kWrapTolerance) f -= 1;
+    return f;
+}
+
+void TCrystalMaker::MakeCryst(TCrystal& cryst)
+{
+    TGroup<RAtom> unit = ExpandUnique(cryst);
+    for (RAtom& a : unit) a.m_position = WrapVector(a.m_position);
+    const int n[3] = {std::max(1, cryst.m_nA), std::max(1, cryst.m_nB), std::max(1, cryst.m_nC)};
+    TGroup<RAtom> block;
+    block.Reserve(unit.GetCount() * n[0] * n[1] * n[2]);
+    for (int i = 0; i < n[0]; ++i)
+        for (int j = 0; j < n[1]; ++j)
+            for (int k = 0; k < n[2]; ++k)
+                for (const RAtom& a : unit) {
+                    RAtom copy = a;
+                    RVector3 f = a.m_position + RVector3{double(i), double(j), double(k)} + cryst.m_vShift;
+                    // Wrapped into the repeated block, not the single cell.
+                    f = {Wrap(f.x / n[0]) * n[0], Wrap(f.y / n[1]) * n[1], Wrap(f.z / n[2]) * n[2]};
+                    copy.m_position = f;
+                    block.Add(copy);
+                }
+    if (!cryst.m_bDeleteBoundary) {
+        const int count = block.GetCount();
+        for (int i = 0; i < count; ++i) AddBoundaryCopies(block[i], n, block);
+    }
+    cryst.m_FracSymm = block;
+    cryst.m_CartSymm = block;
+    for (RAtom& a : cryst.m_CartSymm) a.m_position = cryst.m_MatToReal * a.m_position;
+}
+
+void TCrystalMaker::CutByPlane(TCrystal& cryst)
+{
+    const TMiller& m = cryst.m_Miller;
+    TGroup<RAtom> frac, cart;
+    for (int i = 0; i < cryst.m_FracSymm.GetCount(); ++i) {
+        const RVector3& f = cryst.m_FracSymm[i].m_position;
+        const double h = m.m_m1 * f.x + m.m_m2 * f.y + m.m_m3 * f.z;
+        const bool inside = h >= m.m_dPosition - kFaceTolerance && h <= m.m_dPosition + m.m_dRange + kFaceTolerance;
+        if (inside != cryst.m_bPositiveSelect) continue;
+        frac.Add(cryst.m_FracSymm[i]);
+        cart.Add(cryst.m_CartSymm[i]);
+    }
+    cryst.m_FracSymm = frac;
+    cryst.m_CartSymm = cart;
+}
+
+void TCrystalMaker::CutCluster(TCrystal& cryst)
+{
+    TGroup<RAtom> frac, cart;
+    for (int i = 0; i < cryst.m_CartSymm.GetCount(); ++i) {
+        const RVector3 d = cryst.m_CartSymm[i].m_position - cryst.m_vPosSphere;
+        const bool inside = d * d <= cryst.m_dRadius * cryst.m_dRadius;
+        if (inside != cryst.m_bPositiveSelect) continue;
+        frac.Add(cryst.m_FracSymm[i]);
+        cart.Add(cryst.m_CartSymm[i]);
+    }
+    cryst.m_FracSymm = frac;
+    cryst.m_CartSymm = cart;
+}
+
+void TCrystalMaker::Execute(TCrystal& cryst)
+{
+    MakeCryst(cryst);
+    if (cryst.m_CutStyle == CS_PLANE) CutByPlane(cryst);
+    else if (cryst.m_CutStyle == CS_CLUSTER) CutCluster(cryst);
+}

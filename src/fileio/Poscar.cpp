@@ -103,7 +103,7 @@ bool TPOSCAR::ReadPOSCAR(const std::string& fName, TMainModel& model)
     std::vector<int> counts;
     for (const std::string_view t : tokens) {
         const std::optional<long long> n = ParseInt(t);
-        if (!n || *n < 0 || *n > 100000000) throw RFormatError("Invalid string for number of atoms. " + countLine);
+        if (!n || *n < 0 || *n > 100000000) throw RFormatError("Invalid string for number of atoms. " + QuotedLine(countLine));
         counts.push_back(static_cast<int>(*n));
     }
     if (species.empty()) {

@@ -55,7 +55,14 @@ private:
         return shift > 0 ? f < m_faceBand[axis] : f > 1 - m_faceBand[axis];
     }
 
-    int64_t Bin(double x) const { return static_cast<int64_t>(std::floor(x / m_bin)); }
+    // Clamped so that no position, however far out, overflows the bin index.
+    int64_t Bin(double x) const
+    {
+        const double b = std::floor(x / m_bin);
+        if (!(b < 1e15)) return int64_t(1e15); // NaN too
+        if (!(b > -1e15)) return int64_t(-1e15);
+        return static_cast<int64_t>(b);
+    }
     static int64_t Key(int64_t i, int64_t j, int64_t k) { return (i * 73856093) ^ (j * 19349663) ^ (k * 83492791); }
 
     bool HasNearPoint(const RVector3& c, int element) const

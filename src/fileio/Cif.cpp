@@ -165,7 +165,7 @@ void ReadAtoms(cif::Block& block, TCrystal& cryst, const std::string& file)
         const std::string element = ElementOf(name);
         if (element.empty()) throw RFormatError("ERROR: " + file + ": unknown atom type \"" + QuotedLine(name) + "\".");
         const std::optional<double> x = CifNumber(row[0]), y = CifNumber(row[1]), z = CifNumber(row[2]);
-        if (!x || !y || !z)
+        if (!x || !y || !z || !std::isfinite(*x) || !std::isfinite(*y) || !std::isfinite(*z))
             throw RFormatError("ERROR: " + file + ": atom " + QuotedLine(name) + " has no fractional coordinates.");
         RAtom atom = RAtom::Create(element, *x, *y, *z);
         if (row.has2(4)) atom.m_name = row.str(4);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -38,15 +38,46 @@ public:
     void Add(const RVector3& f, int element)
     {
         const RVector3 c = m_lattice.m_MatToReal * f;
-        m_points.push_back({c, element});
-        m_cells[Key(Bin(c.x), Bin(c.y), Bin(c.z))].push_back(static_cast<int>(m_points.size()) - 1);
+        if (2 * (m_points.size() + 1) > m_keys.size()) Rehash(2 * m_keys.size());
+        const int64_t key = Key(Bin(c.x), Bin(c.y), Bin(c.z));
+        const size_t slot = Slot(key);
+        if (m_heads[slot] < 0) m_keys[slot] = key;
+        m_points.push_back({c, element, m_heads[slot]});
+        m_heads[slot] = static_cast<int>(m_points.size()) - 1;
     }
 
 private:
+    // Points chained per bin through next; bins in an open-addressing table
+    // of at most half load, so no bin costs an allocation.
     struct RPoint {
         RVector3 c;
         int element;
+        int next;
     };
+
+    static constexpr int64_t kNoKey = INT64_MIN;
+
+    size_t Slot(int64_t key) const
+    {
+        const size_t mask = m_keys.size() - 1;
+        size_t slot = static_cast<size_t>(static_cast<uint64_t>(key) * 0x9E3779B97F4A7C15ULL >> 20) & mask;
+        while (m_heads[slot] >= 0 && m_keys[slot] != key) slot = (slot + 1) & mask;
+        return slot;
+    }
+
+    void Rehash(size_t size)
+    {
+        std::vector<int64_t> keys(size, kNoKey);
+        std::vector<int> heads(size, -1);
+        m_keys.swap(keys);
+        m_heads.swap(heads);
+        for (size_t old = 0; old < keys.size(); ++old)
+            if (heads[old] >= 0) {
+                const size_t slot = Slot(keys[old]);
+                m_keys[slot] = keys[old];
+                m_heads[slot] = heads[old];
+            }
+    }
 
     // An image one cell over is worth looking at only from near that face.
     bool NearFace(double f, int shift, int axis) const
@@ -63,7 +94,11 @@ private:
         if (!(b > -1e15)) return int64_t(-1e15);
         return static_cast<int64_t>(b);
     }
-    static int64_t Key(int64_t i, int64_t j, int64_t k) { return (i * 73856093) ^ (j * 19349663) ^ (k * 83492791); }
+    // Bins within 2^20 of each other on every axis get distinct keys.
+    static int64_t Key(int64_t i, int64_t j, int64_t k)
+    {
+        return ((i & 0xFFFFF) << 40) | ((j & 0xFFFFF) << 20) | (k & 0xFFFFF);
+    }
 
     bool HasNearPoint(const RVector3& c, int element) const
     {
@@ -71,13 +106,10 @@ private:
         for (int64_t i = bx - 1; i <= bx + 1; ++i)
             for (int64_t j = by - 1; j <= by + 1; ++j)
                 for (int64_t k = bz - 1; k <= bz + 1; ++k) {
-                    const auto found = m_cells.find(Key(i, j, k));
-                    if (found == m_cells.end()) continue;
-                    for (const int p : found->second) {
-                        const RVector3 d = m_points[static_cast<size_t>(p)].c - c;
-                        if (m_points[static_cast<size_t>(p)].element == element &&
-                            d * d < TCrystalMaker::kDuplicateDistance2)
-                            return true;
+                    for (int p = m_heads[Slot(Key(i, j, k))]; p >= 0; p = m_points[static_cast<size_t>(p)].next) {
+                        const RPoint& point = m_points[static_cast<size_t>(p)];
+                        const RVector3 d = point.c - c;
+                        if (point.element == element && d * d < TCrystalMaker::kDuplicateDistance2) return true;
                     }
                 }
         return false;
@@ -87,7 +119,8 @@ private:
     double m_bin;
     double m_faceBand[3] = {0, 0, 0};
     std::vector<RPoint> m_points;
-    std::unordered_map<int64_t, std::vector<int>> m_cells;
+    std::vector<int64_t> m_keys = std::vector<int64_t>(16, kNoKey);
+    std::vector<int> m_heads = std::vector<int>(16, -1);
 };
 
 RVector3 WrapVector(const RVector3& f)
@@ -186,9 +219,9 @@ void TCrystalMaker::MakeCryst(TCrystal& cryst)
         const int count = block.GetCount();
         for (int i = 0; i < count; ++i) AddBoundaryCopies(block[i], n, block);
     }
-    cryst.m_FracSymm = block;
     cryst.m_CartSymm = block;
     for (RAtom& a : cryst.m_CartSymm) a.m_position = cryst.m_MatToReal * a.m_position;
+    cryst.m_FracSymm = std::move(block);
 }
 
 void TCrystalMaker::CutByPlane(TCrystal& cryst)

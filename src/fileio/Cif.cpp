@@ -175,13 +175,13 @@ void ReadAtoms(cif::Block& block, TCrystal& cryst, const std::string& file)
     }
 }
 
-void FillModel(const TCrystal& cryst, TMainModel& model)
+void FillModel(TCrystal& cryst, TMainModel& model)
 {
     TMainModel built;
     built.Init();
     built.m_sample = "Zelvane";
     built.m_Cell.SetLengthAngles(cryst.m_aa, cryst.m_bb, cryst.m_cc, cryst.m_al, cryst.m_be, cryst.m_ga);
-    built.m_Atoms = cryst.m_CartSymm;
+    built.m_Atoms = std::move(cryst.m_CartSymm);
     model = std::move(built);
 }
 

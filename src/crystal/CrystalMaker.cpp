@@ -128,17 +128,26 @@ RVector3 WrapVector(const RVector3& f)
     return {TCrystalMaker::Wrap(f.x), TCrystalMaker::Wrap(f.y), TCrystalMaker::Wrap(f.z)};
 }
 
-TGroup<RAtom> AsymmetricFractional(const TCrystal& cryst)
+std::vector<RVector3> AsymmetricFractional(const TCrystal& cryst)
 {
-    if (cryst.m_iCoordType != 1) return cryst.m_FracAsym;
-    TGroup<RAtom> frac = cryst.m_CartAsym;
-    for (RAtom& a : frac) a.m_position = cryst.m_MatToFrac * a.m_position;
+    std::vector<RVector3> frac;
+    frac.reserve(static_cast<size_t>(cryst.m_FracAsym.GetCount() + cryst.m_CartAsym.GetCount()));
+    if (cryst.m_iCoordType != 1)
+        for (const RAtom& a : cryst.m_FracAsym) frac.push_back(a.m_position);
+    else
+        for (const RAtom& a : cryst.m_CartAsym) frac.push_back(cryst.m_MatToFrac * a.m_position);
     return frac;
 }
 
+// One atom of the cell: which asymmetric atom it copies, and where.
+struct RCopy {
+    int source;
+    RVector3 f;
+};
+
 // The asymmetric atoms first, then the copy of atom i under operation k in
 // the order k N + i, wrapped, unless an atom of its element is already there.
-TGroup<RAtom> ExpandUnique(const TCrystal& cryst)
+std::vector<RCopy> ExpandUnique(const TCrystal& cryst)
 {
     TGroup<RSymOper> ops = cryst.m_SymOpers;
     if (ops.Empty()) {
@@ -146,24 +155,23 @@ TGroup<RAtom> ExpandUnique(const TCrystal& cryst)
         identity.Read("x,y,z");
         ops.Add(identity);
     }
-    const TGroup<RAtom> asym = AsymmetricFractional(cryst);
-    TGroup<RAtom> kept;
-    kept.Reserve(asym.GetCount() * ops.GetCount());
+    const TGroup<RAtom>& atoms = cryst.m_iCoordType == 1 ? cryst.m_CartAsym : cryst.m_FracAsym;
+    const std::vector<RVector3> asym = AsymmetricFractional(cryst);
+    std::vector<RCopy> kept;
+    kept.reserve(asym.size());
     TDuplicateGrid grid(cryst);
-    for (const RAtom& a : asym) {
-        RAtom copy = a;
-        copy.m_position = WrapVector(a.m_position);
-        grid.Add(copy.m_position, copy.m_iParam);
-        kept.Add(copy);
+    for (size_t i = 0; i < asym.size(); ++i) {
+        const RVector3 f = WrapVector(asym[i]);
+        grid.Add(f, atoms[static_cast<int>(i)].m_iParam);
+        kept.push_back({static_cast<int>(i), f});
     }
     for (const RSymOper& op : ops) {
-        for (const RAtom& a : asym) {
-            const RVector3 f = WrapVector(op.Operate(a.m_position));
-            if (grid.HasNear(f, a.m_iParam)) continue;
-            grid.Add(f, a.m_iParam);
-            RAtom copy = a;
-            copy.m_position = f;
-            kept.Add(copy);
+        for (size_t i = 0; i < asym.size(); ++i) {
+            const int element = atoms[static_cast<int>(i)].m_iParam;
+            const RVector3 f = WrapVector(op.Operate(asym[i]));
+            if (grid.HasNear(f, element)) continue;
+            grid.Add(f, element);
+            kept.push_back({static_cast<int>(i), f});
         }
     }
     return kept;
@@ -199,25 +207,27 @@ double TCrystalMaker::Wrap(double f)
 
 void TCrystalMaker::MakeCryst(TCrystal& cryst)
 {
-    TGroup<RAtom> unit = ExpandUnique(cryst);
-    for (RAtom& a : unit) a.m_position = WrapVector(a.m_position);
+    const std::vector<RCopy> unit = ExpandUnique(cryst);
+    const TGroup<RAtom>& atoms = cryst.m_iCoordType == 1 ? cryst.m_CartAsym : cryst.m_FracAsym;
     const int n[3] = {std::max(1, cryst.m_nA), std::max(1, cryst.m_nB), std::max(1, cryst.m_nC)};
     TGroup<RAtom> block;
-    block.Reserve(unit.GetCount() * n[0] * n[1] * n[2]);
+    block.Reserve(static_cast<int>(unit.size()) * n[0] * n[1] * n[2]);
     for (int i = 0; i < n[0]; ++i)
         for (int j = 0; j < n[1]; ++j)
             for (int k = 0; k < n[2]; ++k)
-                for (const RAtom& a : unit) {
-                    RAtom copy = a;
-                    RVector3 f = a.m_position + RVector3{double(i), double(j), double(k)} + cryst.m_vShift;
+                for (const RCopy& copy : unit) {
+                    RVector3 f = copy.f + RVector3{double(i), double(j), double(k)} + cryst.m_vShift;
                     // Wrapped into the repeated block, not the single cell.
                     f = {Wrap(f.x / n[0]) * n[0], Wrap(f.y / n[1]) * n[1], Wrap(f.z / n[2]) * n[2]};
-                    copy.m_position = f;
-                    block.Add(copy);
+                    block.Add(atoms[copy.source]);
+                    block.Items().back().m_position = f;
                 }
     if (!cryst.m_bDeleteBoundary) {
         const int count = block.GetCount();
-        for (int i = 0; i < count; ++i) AddBoundaryCopies(block[i], n, block);
+        for (int i = 0; i < count; ++i) {
+            const RAtom atom = block[i]; // block grows while copies are added
+            AddBoundaryCopies(atom, n, block);
+        }
     }
     cryst.m_CartSymm = block;
     for (RAtom& a : cryst.m_CartSymm) a.m_position = cryst.m_MatToReal * a.m_position;

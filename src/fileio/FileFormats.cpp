@@ -7,6 +7,8 @@
 #include "fileio/Sdf.h"
 #include "fileio/TextRecords.h"
 #include "fileio/Xyz.h"
+#include "jobs/Env.h"
+#include "jobs/ProgramPath.h"
 #include "model/MainModel.h"
 
 namespace {
@@ -115,7 +117,10 @@ void AddPdb(RFileFormats& formats)
 void AddCrystalFormats(RFileFormats& formats)
 {
     formats.readers[FTYPE_CIF] = [](const std::string& file, TMainModel& model, std::string& error) {
-        return Reporting(error, [&] { return TCIF::ReadCIFNoExpand(file, model); });
+        return Reporting(error, [&] {
+            if (!TEnv::Settings().Values().m_file.m_expandCifWithPymatgen) return TCIF::ReadCIFNoExpand(file, model);
+            return TCIF::ReadCIFWithPymatgen(file, TProgramPath::GetAbsolutePath(TProgramPath::GetPython()), model);
+        });
     };
     formats.writers[FTYPE_CIF] = [](const std::string& file, const TMainModel& model, std::string&) {
         return TCIF::SaveCIF(file, model);

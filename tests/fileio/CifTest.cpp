@@ -2,6 +2,8 @@
 #include "fileio/FileIoFixtures.h"
 #include "fileio/OpenFile.h"
 #include "fileio/SaveFile.h"
+#include "jobs/Env.h"
+#include "support/Fixtures.h"
 #include "support/RecordingInteraction.h"
 
 #include <gtest/gtest.h>
@@ -177,6 +179,27 @@ TEST(CifTest, WrittenFileReadsBackInPymatgen)
         const RVector3 theirs = sites[static_cast<size_t>(i)] - sites[0];
         EXPECT_NEAR(std::sqrt(ours * ours), std::sqrt(theirs * theirs), 1e-3);
     }
+}
+
+} // namespace
+
+namespace {
+
+// With the setting on, pymatgen (the configured Python) expands the file first.
+TEST(CifTest, PymatgenExpandsWhenConfigured)
+{
+    ScopedUserHome home;
+    bool& expand = TEnv::Settings().Values().m_file.m_expandCifWithPymatgen;
+    const bool saved = expand;
+    expand = true;
+    TMainModel model;
+    ScopedRecording rec;
+    const bool opened = OpenFile(FixturePath("cif/iza_clinoptilolite_no_symops.cif"), model);
+    expand = saved;
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(model.GetAtomCount(), 196);
+    ASSERT_FALSE(rec.messages.empty());
+    EXPECT_EQ(rec.messages[0].text, "Parsing CIF using pymatgen...");
 }
 
 } // namespace

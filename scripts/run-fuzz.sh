@@ -11,9 +11,9 @@ seconds="${2:-20}"
 fixtures=tests/data
 max_len=16384
 
-# Fixture folder and extension that seed each target.
-declare -A kinds=([MolReaderFuzz]="mol mol" [SdfReaderFuzz]="sdf sdf" [Mol2ReaderFuzz]="mol2 mol2"
-                  [PdbReaderFuzz]="pdb pdb")
+# Fixture folder and file-name pattern that seed each target.
+declare -A kinds=([MolReaderFuzz]="mol *.mol" [SdfReaderFuzz]="sdf *.sdf" [Mol2ReaderFuzz]="mol2 *.mol2"
+                  [PdbReaderFuzz]="pdb *.pdb" [CifReaderFuzz]="cif *.cif" [PoscarReaderFuzz]="poscar *")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -27,8 +27,8 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus"
   [ -d "tests/fuzz/seeds/$name" ] && cp tests/fuzz/seeds/"$name"/* "$corpus"/
   if [ -n "${kinds[$name]:-}" ]; then
-    read -r folder ext <<< "${kinds[$name]}"
-    for f in "$fixtures/$folder"/*."$ext"; do
+    read -r folder pattern <<< "${kinds[$name]}"
+    for f in "$fixtures/$folder"/$pattern; do
       [ "$(stat -c %s "$f")" -le "$max_len" ] && cp "$f" "$corpus"/
     done
   fi

@@ -1,4 +1,5 @@
 #include "app/BatchJson.h"
+#include "fileio/SpaceGroupJson.h"
 #include "jobs/Env.h"
 #include "model/AtomicFile.h"
 #include "model/MainModel.h"
@@ -26,6 +27,7 @@ RJson BatchJson(const TMainModel& model)
     if (model.m_Cell.m_bExist) {
         const auto& v = model.m_Cell.m_vector;
         doc.Set("cell", RJson::Array{Vector(v[0]), Vector(v[1]), Vector(v[2])});
+        AddSpaceGroupJson(model, doc);
     }
     return doc;
 }

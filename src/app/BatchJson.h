@@ -6,7 +6,8 @@
 class TMainModel;
 
 // What a "-json FILE" run reports: the current structure ("atoms" as
-// [symbol, x, y, z] in Å; "cell" as three vectors in Å when periodic) and
+// [symbol, x, y, z] in Å; "cell" as three vectors in Å and "space_group" as
+// spglib finds it when periodic) and
 // whatever results were read with it. Keys a structure lacks are left out.
 RJson BatchJson(const TMainModel& model);
 

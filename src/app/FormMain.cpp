@@ -84,6 +84,7 @@ void TFormMain::CreateMenus()
     file->addAction(tr("E&xit"), QKeySequence::Quit, this, &QWidget::close);
 
     CreateEditMenu();
+    CreateCrystalMenu();
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
     QMenu* representation = view->addMenu(tr("&Molecular Representation"));

@@ -86,6 +86,8 @@ private:
     void DeleteC();
     void ReplacePartC();
     void RefreshUndoRedo();
+    // Crystal builder, space group and standard cells (CrystalMenuActions.cpp).
+    void CreateCrystalMenu();
     void ColorSetC(int set);
     void AboutC();
     void ExportImageC();

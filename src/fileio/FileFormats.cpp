@@ -1,10 +1,14 @@
 #include "fileio/FileFormats.h"
+#include "fileio/Cif.h"
 #include "fileio/ModelFile.h"
 #include "fileio/Mol2.h"
 #include "fileio/Pdb.h"
+#include "fileio/Poscar.h"
 #include "fileio/Sdf.h"
 #include "fileio/TextRecords.h"
 #include "fileio/Xyz.h"
+#include "jobs/Env.h"
+#include "jobs/ProgramPath.h"
 #include "model/MainModel.h"
 
 namespace {
@@ -110,12 +114,32 @@ void AddPdb(RFileFormats& formats)
     };
 }
 
+void AddCrystalFormats(RFileFormats& formats)
+{
+    formats.readers[FTYPE_CIF] = [](const std::string& file, TMainModel& model, std::string& error) {
+        return Reporting(error, [&] {
+            if (!TEnv::Settings().Values().m_file.m_expandCifWithPymatgen) return TCIF::ReadCIFNoExpand(file, model);
+            return TCIF::ReadCIFWithPymatgen(file, TProgramPath::GetAbsolutePath(TProgramPath::GetPython()), model);
+        });
+    };
+    formats.writers[FTYPE_CIF] = [](const std::string& file, const TMainModel& model, std::string&) {
+        return TCIF::SaveCIF(file, model);
+    };
+    formats.readers[FTYPE_POSCAR] = [](const std::string& file, TMainModel& model, std::string& error) {
+        return Reporting(error, [&] { return TPOSCAR::ReadPOSCAR(file, model); });
+    };
+    formats.writers[FTYPE_POSCAR] = [](const std::string& file, const TMainModel& model, std::string&) {
+        return TPOSCAR::SavePOSCAR(file, model);
+    };
+}
+
 RFileFormats BuiltInFormats()
 {
     RFileFormats formats;
     AddXyz(formats);
     AddMolFormats(formats);
     AddPdb(formats);
+    AddCrystalFormats(formats);
     AddModelFile(formats);
     return formats;
 }

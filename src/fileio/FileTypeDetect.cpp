@@ -22,7 +22,12 @@ bool IsNumberedName(std::string_view name, std::string_view prefix)
 std::string EffectiveExtension(const std::string& fileName)
 {
     const std::string name = BaseName(fileName);
-    if (name.size() >= 6 && ToUpperAscii(name.substr(name.size() - 6)) == "POSCAR") return "poscar";
+    const std::string upper = ToUpperAscii(name);
+    const std::string ext = LowerExtension(fileName);
+    // VASP names its files POSCAR and CONTCAR; copies keep the word ("Al2O3_POSCAR-unitcell", "POSCAR.vasp").
+    if (ext == "vasp" || ((upper.find("POSCAR") != std::string::npos || upper.find("CONTCAR") != std::string::npos) &&
+                          (ext.empty() || upper.ends_with("POSCAR") || upper.ends_with("CONTCAR"))))
+        return "poscar";
     if (IsNumberedName(name, "towhee_input")) return "towhee_input";
     if (name == "towhee_initial" || IsNumberedName(name, "towhee_final")) return "towhee_initial";
     return LowerExtension(fileName);

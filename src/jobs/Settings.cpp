@@ -18,6 +18,7 @@ void VisitFields(Settings& s, Visit&& v)
     v("File", "Max Recent Files", file.m_maxRecentFiles);
     v("File", "Saved Path Save Dlg", file.m_savedPathSaveDlg);
     v("File", "1-2 Bond For Mol Save", file.m_oneTwoBondForMolSave);
+    v("File", "Expand CIF With Pymatgen", file.m_expandCifWithPymatgen);
     v("File", "Version", file.m_version);
 
     auto& edit = s.m_edit;

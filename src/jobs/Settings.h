@@ -17,6 +17,7 @@ struct RFileSettings {
     int m_maxRecentFiles = 10; // ours
     std::string m_savedPathSaveDlg;
     bool m_oneTwoBondForMolSave = false;
+    bool m_expandCifWithPymatgen = false; // ours: pymatgen (Python of the program paths) expands CIF files first
     std::string m_version = "UNKNOWN";
     bool operator==(const RFileSettings&) const = default;
 };

@@ -65,9 +65,9 @@ TEST(XyzDispatch, SavingAKindWithoutWriterNamesTheFile)
     TMainModel model;
     model.m_Atoms.Add(RAtom::Create("H", 0, 0, 0));
     ScopedRecording rec;
-    EXPECT_FALSE(SaveFile(home.File("x.cif"), FTYPE_CIF, model));
+    EXPECT_FALSE(SaveFile(home.File("x.cub"), FTYPE_CUBE, model));
     ASSERT_EQ(rec.messages.size(), 1u);
-    EXPECT_EQ(rec.messages[0].text, "ERROR: Failed to save " + home.File("x.cif") + ": CIF File cannot be written.");
+    EXPECT_EQ(rec.messages[0].text, "ERROR: Failed to save " + home.File("x.cub") + ": Cube File cannot be written.");
 }
 
 } // namespace

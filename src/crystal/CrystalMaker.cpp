@@ -1,8 +1,9 @@
 #include "crystal/CrystalMaker.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
-#include <climits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -196,6 +197,21 @@ void AddBoundaryCopies(const RAtom& a, const int n[3], TGroup<RAtom>& out)
     }
 }
 
+// Keeps the expanded atoms on the selected side of a cut: those inside it,
+// or those outside when the selection is negative.
+template <class Inside>
+void KeepSelected(TCrystal& cryst, Inside&& inside)
+{
+    TGroup<RAtom> frac, cart;
+    for (int i = 0; i < cryst.m_FracSymm.GetCount(); ++i) {
+        if (inside(i) != cryst.m_bPositiveSelect) continue;
+        frac.Add(cryst.m_FracSymm[i]);
+        cart.Add(cryst.m_CartSymm[i]);
+    }
+    cryst.m_FracSymm = std::move(frac);
+    cryst.m_CartSymm = std::move(cart);
+}
+
 } // namespace
 
 double TCrystalMaker::Wrap(double f)
@@ -237,31 +253,19 @@ void TCrystalMaker::MakeCryst(TCrystal& cryst)
 void TCrystalMaker::CutByPlane(TCrystal& cryst)
 {
     const TMiller& m = cryst.m_Miller;
-    TGroup<RAtom> frac, cart;
-    for (int i = 0; i < cryst.m_FracSymm.GetCount(); ++i) {
+    KeepSelected(cryst, [&](int i) {
         const RVector3& f = cryst.m_FracSymm[i].m_position;
         const double h = m.m_m1 * f.x + m.m_m2 * f.y + m.m_m3 * f.z;
-        const bool inside = h >= m.m_dPosition - kFaceTolerance && h <= m.m_dPosition + m.m_dRange + kFaceTolerance;
-        if (inside != cryst.m_bPositiveSelect) continue;
-        frac.Add(cryst.m_FracSymm[i]);
-        cart.Add(cryst.m_CartSymm[i]);
-    }
-    cryst.m_FracSymm = frac;
-    cryst.m_CartSymm = cart;
+        return h >= m.m_dPosition - kFaceTolerance && h <= m.m_dPosition + m.m_dRange + kFaceTolerance;
+    });
 }
 
 void TCrystalMaker::CutCluster(TCrystal& cryst)
 {
-    TGroup<RAtom> frac, cart;
-    for (int i = 0; i < cryst.m_CartSymm.GetCount(); ++i) {
+    KeepSelected(cryst, [&](int i) {
         const RVector3 d = cryst.m_CartSymm[i].m_position - cryst.m_vPosSphere;
-        const bool inside = d * d <= cryst.m_dRadius * cryst.m_dRadius;
-        if (inside != cryst.m_bPositiveSelect) continue;
-        frac.Add(cryst.m_FracSymm[i]);
-        cart.Add(cryst.m_CartSymm[i]);
-    }
-    cryst.m_FracSymm = frac;
-    cryst.m_CartSymm = cart;
+        return d * d <= cryst.m_dRadius * cryst.m_dRadius;
+    });
 }
 
 void TCrystalMaker::Execute(TCrystal& cryst)

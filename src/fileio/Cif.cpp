@@ -12,7 +12,9 @@
 
 #include <gemmi/cif.hpp>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -65,10 +67,39 @@ std::string ElementOf(const std::string& text)
     return TAtomParam::GetIndexFromElement(one) >= 0 ? one : std::string{};
 }
 
+// DDLm names ("_cell.length_a", "_space_group_symop.operation_xyz") as their
+// older equivalents, so that one set of tags reads both.
+void UseUnderscoreTags(cif::Block& block)
+{
+    auto rename = [](std::string& tag) { std::replace(tag.begin(), tag.end(), '.', '_'); };
+    for (cif::Item& item : block.items) {
+        if (item.type == cif::ItemType::Pair) rename(item.pair[0]);
+        else if (item.type == cif::ItemType::Loop)
+            for (std::string& tag : item.loop.tags) rename(tag);
+    }
+}
+
+// Some writers give translations as decimals ("x+0.5"); the common ones
+// become the fractions operations are written with.
+std::string DecimalsAsFractions(std::string text)
+{
+    static const std::pair<const char*, const char*> kDecimals[] = {
+        {"0.8333333", "5/6"}, {"0.833333", "5/6"}, {"0.83333", "5/6"}, {"0.8333", "5/6"}, {"0.6666667", "2/3"},
+        {"0.666667", "2/3"},  {"0.66667", "2/3"},  {"0.6667", "2/3"},  {"0.3333333", "1/3"}, {"0.333333", "1/3"},
+        {"0.33333", "1/3"},   {"0.3333", "1/3"},   {"0.1666667", "1/6"}, {"0.166667", "1/6"}, {"0.16667", "1/6"},
+        {"0.1667", "1/6"},    {"0.75", "3/4"},     {"0.25", "1/4"},    {"0.5", "1/2"}};
+    for (const auto& [decimal, fraction] : kDecimals)
+        for (size_t at = text.find(decimal); at != std::string::npos; at = text.find(decimal, at))
+            text.replace(at, std::strlen(decimal), fraction);
+    return text;
+}
+
 cif::Block* FirstBlockWithAtoms(cif::Document& doc)
 {
-    for (cif::Block& block : doc.blocks)
+    for (cif::Block& block : doc.blocks) {
+        UseUnderscoreTags(block);
         if (block.find_values("_atom_site_fract_x").item()) return &block;
+    }
     return nullptr;
 }
 
@@ -146,7 +177,7 @@ void ReadOperations(cif::Block& block, TCrystal& cryst, const std::string& file)
         for (int i = 0; i < column.length(); ++i) {
             const std::string text = cif::as_string(column[i]);
             RSymOper op;
-            if (!op.Read(text))
+            if (!op.Read(text) && !op.Read(DecimalsAsFractions(text)))
                 throw RFormatError("ERROR: " + file + ": invalid symmetry operation \"" + QuotedLine(text) + "\".");
             ops.Add(op);
         }

@@ -84,6 +84,21 @@ TEST(CifTest, ListedOperationsAreUsedExactly)
     EXPECT_EQ(cryst.m_strHM, "P 1 21/c 1");
 }
 
+// Dotted (DDLm) tag names and decimal translations, as some programs write them.
+TEST(CifTest, DottedTagsAndDecimalTranslationsAreRead)
+{
+    ScopedUserHome home;
+    const std::string file = home.Write(
+        "dotted.cif", "data_x\n_cell.length_a 4\n_cell.length_b 4\n_cell.length_c 4\n_cell.angle_alpha 90\n"
+                      "_cell.angle_beta 90\n_cell.angle_gamma 90\nloop_\n_space_group_symop.id\n"
+                      "_space_group_symop.operation_xyz\n1 x,y,z\n2 x+0.5,y+0.5,z+0.5\nloop_\n_atom_site.label\n"
+                      "_atom_site.fract_x\n_atom_site.fract_y\n_atom_site.fract_z\nFe1 0 0 0\n");
+    TMainModel model;
+    ASSERT_TRUE(OpenFile(file, model));
+    ASSERT_EQ(model.GetAtomCount(), 2);
+    EXPECT_NEAR(model.m_Atoms[1].m_position.x, 2, 1e-12);
+}
+
 TEST(CifTest, MalformedFilesKeepTheStructure)
 {
     struct RCase {

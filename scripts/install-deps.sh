@@ -11,6 +11,7 @@ PACKAGES=(
   xvfb xauth desktop-file-utils
   openbabel libopenbabel-dev gromacs gemmi time
   python3-ase python3-scipy
+  mopac
   clang libclang-rt-14-dev
 )
 

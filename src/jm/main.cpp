@@ -20,6 +20,6 @@ int main(int argc, char** argv)
     RJMConfig config;
     config.m_queueDir = TEnv::GetJMQueuePath();
     config.m_maxCores = std::max(1, calc.m_jmMaxCores);
-    config.m_idleSeconds = std::max(1, calc.m_jmIdleSeconds);
+    config.m_idleSeconds = std::max(0, calc.m_jmIdleSeconds);
     return TJobManager(config).Run();
 }

@@ -74,8 +74,8 @@ void TJobManager::Log(const std::string& line) const
     const std::time_t now = std::time(nullptr);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
-    std::ofstream out(fs::path(m_config.m_queueDir) / kJMLogFile, std::ios::app);
-    out << stamp << " " << line << "\n";
+    if (!m_log.is_open()) m_log.open(fs::path(m_config.m_queueDir) / kJMLogFile, std::ios::app);
+    m_log << stamp << " " << line << std::endl;
 }
 
 void TJobManager::SetStatus(const RJMRequest& request, const std::string& status) const
@@ -342,9 +342,13 @@ int TJobManager::Run()
     Log("Job manager started (" + std::to_string(m_config.m_maxCores) + " cores)");
     Recover();
     auto lastBusy = std::chrono::steady_clock::now();
+    bool folderChanged = true;
     for (;;) {
-        Scan();
-        HandleStops();
+        // The folder is read again only when something arrived in it.
+        if (folderChanged) {
+            Scan();
+            HandleStops();
+        }
         StartReady();
         const bool busy = !m_running.empty() || !m_orphans.empty() || !m_waiting.empty();
         const auto now = std::chrono::steady_clock::now();
@@ -360,8 +364,8 @@ int TJobManager::Run()
         pollfd fds[2] = {{notify, POLLIN, 0}, {signals, POLLIN, 0}};
         poll(fds, 2, timeoutMs);
         char buffer[4096];
-        while (read(notify, buffer, sizeof buffer) > 0) {
-        }
+        folderChanged = false;
+        while (read(notify, buffer, sizeof buffer) > 0) folderChanged = true;
         signalfd_siginfo info;
         while (read(signals, &info, sizeof info) > 0) {
         }

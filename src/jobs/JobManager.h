@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <deque>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -11,7 +12,7 @@
 struct RJMConfig {
     std::string m_queueDir;
     int m_maxCores = 1;
-    int m_idleSeconds = 30;
+    int m_idleSeconds = 30; // 0: exits as soon as nothing is left to do
 };
 
 // The local job manager: runs the requests of its queue folder in the order
@@ -57,4 +58,5 @@ private:
     std::map<pid_t, RJob> m_running;
     std::map<pid_t, RJob> m_orphans; // started by a manager that died
     std::set<std::string> m_bad;     // name + mtime of requests already reported
+    mutable std::ofstream m_log;
 };

@@ -30,6 +30,7 @@ TFrameProjTree::TFrameProjTree(TProj& proj, QWidget* parent)
     : QWidget(parent), m_proj(proj), m_header(new QLabel(this)), m_tree(new QTreeWidget(this)),
       m_timer(new QTimer(this)), m_openInput(new QAction(tr("Open &Input Structure"), this)),
       m_openOutput(new QAction(tr("Open &Output Structure"), this)),
+      m_openResult(new QAction(tr("Open &Result"), this)),
       m_showFiles(new QAction(tr("Show &Files"), this)),
       m_delete(new QAction(tr("&Delete Working Folder..."), this))
 {
@@ -44,7 +45,7 @@ TFrameProjTree::TFrameProjTree(TProj& proj, QWidget* parent)
     m_tree->setAllColumnsShowFocus(true);
     m_tree->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_tree->header()->setStretchLastSection(true);
-    const QList<QAction*> actions{m_openInput, m_openOutput, m_showFiles, m_delete};
+    const QList<QAction*> actions{m_openInput, m_openOutput, m_openResult, m_showFiles, m_delete};
     m_tree->addActions(actions);
 
     auto* tools = new QToolBar(this);
@@ -60,6 +61,9 @@ TFrameProjTree::TFrameProjTree(TProj& proj, QWidget* parent)
 
     connect(m_openInput, &QAction::triggered, this, [this] { OpenStructureC(false); });
     connect(m_openOutput, &QAction::triggered, this, [this] { OpenStructureC(true); });
+    connect(m_openResult, &QAction::triggered, this, [this] {
+        if (!SelectedWorkDir().isEmpty()) emit OpenResultRequested(SelectedWorkDir());
+    });
     connect(m_showFiles, &QAction::triggered, this, &TFrameProjTree::ShowFilesC);
     connect(m_delete, &QAction::triggered, this, [this] {
         if (!SelectedWorkDir().isEmpty()) emit DeleteRequested(SelectedWorkDir());
@@ -159,6 +163,8 @@ void TFrameProjTree::SelectionChanged()
     const bool any = !workDir.empty();
     m_openInput->setEnabled(any && !m_proj.GetInputFileOf(workDir).empty());
     m_openOutput->setEnabled(any && !m_proj.GetOutputFileOf(workDir).empty());
+    const std::string status = any ? m_proj.GetStatus(workDir) : std::string();
+    m_openResult->setEnabled(any && (status == "end" || status == "abort"));
     m_showFiles->setEnabled(any);
     m_delete->setEnabled(any);
 }

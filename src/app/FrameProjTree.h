@@ -32,11 +32,14 @@ public:
     QTimer* ReloadTimer() const { return m_timer; }
     QAction* OpenInputAction() const { return m_openInput; }
     QAction* OpenOutputAction() const { return m_openOutput; }
+    QAction* OpenResultAction() const { return m_openResult; }
     QAction* ShowFilesAction() const { return m_showFiles; }
     QAction* DeleteAction() const { return m_delete; }
 
 signals:
     void OpenStructureRequested(const QString& path);
+    // The selected folder's job ended: read its results into the window.
+    void OpenResultRequested(const QString& workDir);
     void DeleteRequested(const QString& workDir);
 
 private:
@@ -53,6 +56,7 @@ private:
     QTimer* m_timer;
     QAction* m_openInput;
     QAction* m_openOutput;
+    QAction* m_openResult;
     QAction* m_showFiles;
     QAction* m_delete;
 };

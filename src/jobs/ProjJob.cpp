@@ -1,12 +1,18 @@
 #include "jobs/ProjJob.h"
 #include "jobs/JMQueue.h"
-#include "jobs/ProcessRunner.h"
 #include "jobs/ProjJobStatus.h"
 #include "model/Message.h"
 
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <filesystem>
 #include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -46,13 +52,37 @@ bool StartProjJob(const TProj& proj, const RProjJob& job, int nProc, bool viaJM)
         ShowMessage("ERROR: " + error, EMsgType::Error);
         return false;
     }
-    // The script changes to its own folder; its end is written back when the
-    // process ends, also after the window that started it closed the project.
-    std::thread([script, file = proj.GetFileProj(), name = job.m_jobName] {
-        int exitCode = -1;
-        const ERunProcess result = RunProcessArgv({"/bin/bash", script}, 0, "Run Simulation", 0, exitCode);
+    // The script changes to its own folder and runs in a process group of its
+    // own. A thread of ours waits for it (not the process runner, whose wait
+    // hook belongs to the window's thread) and writes its end back.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    // Its output goes where the job manager would put it.
+    const fs::path folder = fs::path(script).parent_path();
+    const std::string out = (folder / "remotejob_stdout.txt").string(), err = (folder / "remotejob_stderr.txt").string();
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string bash = "/bin/bash", path = script;
+    char* argv[] = {bash.data(), path.data(), nullptr};
+    pid_t pid = 0;
+    const int failed = posix_spawn(&pid, bash.c_str(), &files, &attr, argv, environ);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attr);
+    if (failed) {
+        SetProjJobStatus(proj.GetFileProj(), job.m_jobName, "abort", error);
+        ShowMessage("ERROR: Failed to create process (" + std::string(std::strerror(failed)) + ")", EMsgType::Error);
+        return false;
+    }
+    std::thread([pid, file = proj.GetFileProj(), name = job.m_jobName] {
+        int status = 0;
+        const bool ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
         std::string ignored;
-        SetProjJobStatus(file, name, result == RUNPROCESS_FINISHED && exitCode == 0 ? "end" : "abort", ignored);
+        SetProjJobStatus(file, name, ok ? "end" : "abort", ignored);
     }).detach();
     return true;
 }

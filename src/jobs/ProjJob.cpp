@@ -20,11 +20,20 @@ std::optional<RProjJob> CreateProjJob(TProj& proj, ERemoteSolver solver, const s
                                       const RSpotJobSetting& setting,
                                       const std::function<bool(const std::string&, RSaveProjResult&)>& writeFiles)
 {
+    // The job manager may have written states since the project was read:
+    // the new folder joins the file as it is now, under its lock.
+    const std::optional<TProjLock> lock = TProjLock::Take(proj.GetFileProj(), TProj::kLockTimeout);
+    if (!lock) {
+        ShowMessage("ERROR: The project file " + proj.GetFileProj() + " is locked by another program.", EMsgType::Error);
+        return std::nullopt;
+    }
+    if (!proj.ReadFile(proj.GetFileProj())) return std::nullopt;
     const std::string workDir = proj.GetWorkDirNew(solver, sOption, setting.m_sPrefix);
     const std::string jobName = proj.GetNextJobName();
     std::error_code ec;
     if (workDir.empty() || jobName.empty() || !fs::create_directories(workDir, ec)) {
         if (!workDir.empty()) ShowMessage("ERROR: Cannot create " + workDir, EMsgType::Error);
+        proj.ReadFile(proj.GetFileProj());
         return std::nullopt;
     }
     RSaveProjResult files;
@@ -39,7 +48,7 @@ std::optional<RProjJob> CreateProjJob(TProj& proj, ERemoteSolver solver, const s
     TWorkDirNode* node = proj.GetWorkDirNode(workDir);
     node->InitForJob(setting.IsLocal(), jobName, 0, files, {}, {}, setting.m_sDescInit);
     proj.SetSpotJobSetting(jobName, setting);
-    if (!proj.SaveFile()) return undo();
+    if (!proj.SaveFileUnderLock(*lock)) return undo();
     return RProjJob{workDir, jobName};
 }
 

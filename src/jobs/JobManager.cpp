@@ -175,6 +175,14 @@ void TJobManager::Scan()
     }
 }
 
+bool TJobManager::HasNewRequests() const
+{
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(m_config.m_queueDir, ec))
+        if (JMRequestNumber(entry.path().string()) && !m_bad.count(FileKey(entry.path()))) return true;
+    return false;
+}
+
 void TJobManager::HandleStops()
 {
     const fs::path file = fs::path(m_config.m_queueDir) / kJMStatusFile;
@@ -354,7 +362,14 @@ int TJobManager::Run()
         const auto now = std::chrono::steady_clock::now();
         if (busy) lastBusy = now;
         const auto idleLeft = std::chrono::seconds(m_config.m_idleSeconds) - (now - lastBusy);
-        if (!busy && idleLeft <= std::chrono::milliseconds(0)) break;
+        if (!busy && idleLeft <= std::chrono::milliseconds(0)) {
+            // A manager started while this one was deciding to go found the
+            // lock taken and left: look once more with the lock let go.
+            flock(lockFd, LOCK_UN);
+            if (!HasNewRequests() || flock(lockFd, LOCK_EX | LOCK_NB) != 0) break;
+            folderChanged = true;
+            continue;
+        }
         // Jobs of another manager and pending kills are checked twice a
         // second; everything else wakes the manager through its descriptors.
         int timeoutMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(idleLeft).count());

@@ -43,6 +43,8 @@ private:
     void Log(const std::string& line) const;
     void Recover();
     void Scan();
+    // A request file not yet found malformed.
+    bool HasNewRequests() const;
     void HandleStops();
     void StartReady();
     bool Start(RJob& job);

@@ -16,6 +16,7 @@ TFormSpotJobSetting::TFormSpotJobSetting(const RSpotJobSetting& init, QWidget* p
 {
     setWindowTitle(tr("Job Setting"));
     m_options->setEditable(true);
+    m_options->setToolTip(QString::fromStdString(GetAliasHelpText()));
     m_options->addItem(QString::fromStdString(init.m_sOption));
     for (const std::string& choice : GetListOptionDefaultChoices()) m_options->addItem(QString::fromStdString(choice));
     m_doNotRun->setChecked(init.m_bDoNotRun);

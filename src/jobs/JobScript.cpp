@@ -96,6 +96,21 @@ std::optional<std::string> ReplaceAlias(const std::string& text, const RJobAlias
     return out;
 }
 
+std::string GetAliasHelpText()
+{
+    return "Aliases available\n"
+           "%ZV_SOLVER%: Solver of the job\n"
+           "%ZV_NUM_PROC%: Number of MPI processes\n"
+           "%ZV_NUM_THREAD%: Number of threads\n"
+           "%ZV_NUM_PARALLEL%: Product of %ZV_NUM_PROC% and %ZV_NUM_THREAD%\n"
+           "%ZV_USER_ID%: Local user ID\n"
+           "%ZV_INPUT%: Input file name\n"
+           "%ZV_PREFIX%: Input file name without extension\n"
+           "%ZV_EXT%: Extension of the input file\n"
+           "%ZV_PROJ%: Project name (project jobs only)\n"
+           "%ZV_PROJ_WORKDIR%: Working folder name (project jobs only)";
+}
+
 std::string GetUserID()
 {
     std::string name;

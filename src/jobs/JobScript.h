@@ -40,6 +40,9 @@ struct RJobAliases {
 // "ERROR: Tried to replace <alias> with empty string.".
 std::optional<std::string> ReplaceAlias(const std::string& text, const RJobAliases& aliases);
 
+// "Aliases available" and one line per alias with what it stands for.
+std::string GetAliasHelpText();
+
 // The login name reduced to letters, digits, "_" and "-"; "user" when none is left.
 std::string GetUserID();
 std::string GetUserID8(const std::string& userID);

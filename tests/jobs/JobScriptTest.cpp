@@ -104,6 +104,9 @@ TEST(JobScript, SettingValidationOrderAndSmallTables)
     EXPECT_EQ(JobTypeText(EJobType::JobTypeJMWin), "JM(Windows)");
     EXPECT_EQ(GetUserID8("averylongname"), "averylon");
     EXPECT_EQ(ShellQuote("a b'$(x);"), "'a b'\\''$(x);'");
+    const std::string help = GetAliasHelpText();
+    EXPECT_EQ(help.substr(0, 18), "Aliases available\n");
+    EXPECT_NE(help.find("\n%ZV_NUM_PARALLEL%: Product of %ZV_NUM_PROC% and %ZV_NUM_THREAD%\n"), std::string::npos);
 }
 
 TEST(JMQueue, RequestLinesRoundTripAnyPath)

@@ -33,6 +33,7 @@ public:
     QAction* OpenInputAction() const { return m_openInput; }
     QAction* OpenOutputAction() const { return m_openOutput; }
     QAction* OpenResultAction() const { return m_openResult; }
+    QAction* StopAction() const { return m_stop; }
     QAction* ShowFilesAction() const { return m_showFiles; }
     QAction* DeleteAction() const { return m_delete; }
 
@@ -49,6 +50,8 @@ private:
     // The selected folder's output structure, or its input structure.
     void OpenStructureC(bool bOutput);
     void ShowFilesC();
+    // Asks, then has the job manager end the selected job's process group.
+    void StopJobC();
 
     TProj& m_proj;
     QLabel* m_header;
@@ -57,6 +60,7 @@ private:
     QAction* m_openInput;
     QAction* m_openOutput;
     QAction* m_openResult;
+    QAction* m_stop;
     QAction* m_showFiles;
     QAction* m_delete;
 };

@@ -6,6 +6,7 @@
 #include "app/FrameProjTree.h"
 #include "jobs/Env.h"
 #include "jobs/Proj.h"
+#include "jobs/ProjJob.h"
 #include "jobs/ProjPaths.h"
 #include "support/GuiTestHome.h"
 #include "support/NextDialog.h"
@@ -113,6 +114,38 @@ private slots:
             QVERIFY(!fs::exists(loc.toStdString() + "/canary"));
             QVERIFY(!fs::exists(folder + "/canary"));
         }
+    }
+
+    void stopFromTheTreeEndsARunningJob()
+    {
+        TEnv::Settings().Values().m_calculation.m_jmIdleSeconds = 1;
+        TEnv::SaveSettings();
+        const QString loc = m_home.filePath("stop");
+        fs::create_directories(loc.toStdString());
+        TFormMain window;
+        QVERIFY(window.CreateProject(loc + "/S.zvpjdata/S.zvpj"));
+        TProj proj;
+        QVERIFY(proj.ReadFile(window.Proj().GetFileProj()));
+        RSpotJobSetting setting = GetSpotJobSettingInit("mopac");
+        const std::optional<RProjJob> job =
+            CreateProjJob(proj, ERemoteSolver::SOLVER_MOPAC, "EF", setting, [](const std::string& folder, RSaveProjResult& files) {
+                std::ofstream(folder + "/run.sh") << "sleep 60 &\nwait\n";
+                files.m_sJobScript = "run.sh";
+                return true;
+            });
+        QVERIFY(job);
+        QVERIFY(StartProjJob(proj, *job, 1, true));
+
+        QTreeWidget* tree = window.ProjTree()->Tree();
+        QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItemCount(), 1, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItem(0)->text(TFrameProjTree::ColStatus), QString("RUN"), 10000);
+        tree->setCurrentItem(tree->topLevelItem(0));
+        QVERIFY(window.ProjTree()->StopAction()->isEnabled());
+        ScopedRecording recorder;
+        recorder.answers = {EMsgResult::Yes};
+        window.ProjTree()->StopAction()->trigger();
+        QCOMPARE(Texts(recorder), QStringList{"Do you want to stop the job?"});
+        QTRY_COMPARE_WITH_TIMEOUT(tree->topLevelItem(0)->text(TFrameProjTree::ColStatus), QString("ABORT"), 8000);
     }
 
 private:

@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <poll.h>
 #include <sstream>
 #include <sys/file.h>
@@ -169,7 +168,9 @@ void TJobManager::Scan()
         job.m_n = f.n;
         job.m_request = *request;
         job.m_folder = fs::path(script).parent_path().string();
-        Log("Queued " + f.path.filename().string() + ": " + FormatJMRequest(*request).substr(0, text.find('\n')));
+        std::string line = FormatJMRequest(*request);
+        line.pop_back();
+        Log("Queued " + f.path.filename().string() + ": " + line);
         SetStatus(*request, "wait");
         m_waiting.push_back(std::move(job));
     }

@@ -211,10 +211,10 @@ void ParseArc(const TLines& lines, size_t& i, TQMProp& prop)
     if (!atoms.empty()) prop.m_geometry = std::move(atoms);
 }
 
-bool ParseMgf(const TLines& lines, size_t& i, TQMProp& prop)
+void ParseMgf(const TLines& lines, size_t& i, TQMProp& prop)
 {
     i = 0;
-    if (lines.empty()) return false;
+    if (lines.empty()) return;
     const std::vector<std::string_view> head = SplitTokens(lines[0]);
     if (head.empty()) throw RFormatError("no atom count");
     const long long n = IntegerOf(head[0], lines[0]);
@@ -232,7 +232,6 @@ bool ParseMgf(const TLines& lines, size_t& i, TQMProp& prop)
     }
     prop.m_geometry = std::move(atoms);
     prop.m_chargesMulliken = std::move(charges);
-    return true;
 }
 
 template <class Parse>
@@ -263,7 +262,4 @@ bool ReadMopacOut(const std::string& path, TQMProp& prop) { return ReadWith(path
 
 bool ReadMopacArc(const std::string& path, TQMProp& prop) { return ReadWith(path, prop, ParseArc); }
 
-bool ReadMopacMgf(const std::string& path, TQMProp& prop)
-{
-    return ReadWith(path, prop, [](const TLines& lines, size_t& i, TQMProp& read) { ParseMgf(lines, i, read); });
-}
+bool ReadMopacMgf(const std::string& path, TQMProp& prop) { return ReadWith(path, prop, ParseMgf); }

@@ -25,14 +25,14 @@ namespace {
 // time, under a folder whose name no shell may see unquoted.
 class JMHome {
 public:
-    explicit JMHome(int cores = 1)
+    explicit JMHome(int cores = 1, int idleSeconds = 1)
         : m_base(m_dir.Path() / "a b $(touch canary);'q\"`touch canary`"),
           m_env("ZELVANE_HOME", (m_dir.Path() / "home").c_str())
     {
         fs::create_directories(m_dir.Path() / "home/UserPref");
         fs::create_directories(m_base);
         WriteText((m_dir.Path() / "home/UserPref/zvset.ini").string(),
-                  "[Calculation]\nMax Cores JM=" + std::to_string(cores) + "\nJM Idle Seconds=1\n");
+                  "[Calculation]\nMax Cores JM=" + std::to_string(cores) + "\nJM Idle Seconds=" + std::to_string(idleSeconds) + "\n");
     }
     ~JMHome()
     {
@@ -230,6 +230,20 @@ TEST(JobManager, MalformedRequestsAndProjectsAreLoggedAndLeftInPlace)
     EXPECT_NE(log.find("zelvanjm_7.que: unexpected text after the path; left in place, not run"), std::string::npos) << log;
     EXPECT_NE(log.find("zelvanjm_1.que: cannot read the project file"), std::string::npos) << log;
     EXPECT_FALSE(home.CanaryAnywhere());
+}
+
+TEST(JobManager, PicksUpARequestWrittenWhileItWaitsWithinASecond)
+{
+    JMHome home(1, 3);
+    const pid_t jm = home.Start();
+    ASSERT_TRUE(WaitFor([&] { return home.Log().find("Job manager started") != std::string::npos; }, 5));
+    const std::string script = (home.Base() / "late.sh").string();
+    WriteText(script, "echo late > late.txt\n");
+    const auto written = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WriteJMRequest(home.Queue(), 99, {5, 1, "u", script, ""}));
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(home.Base() / "late.txt"); }, 5));
+    EXPECT_LT(std::chrono::steady_clock::now() - written, std::chrono::seconds(1));
+    EXPECT_EQ(home.WaitExit(jm), 0);
 }
 
 TEST(JobManager, RefusesToStartWithoutItsAccessWord)

@@ -164,6 +164,29 @@ TEST(JobManager, OneCoreRunsThreeJobsOneAfterAnother)
     EXPECT_FALSE(home.CanaryAnywhere());
 }
 
+TEST(JobManager, TwoCoresRunTwoSmallJobsTogetherAndABigOneAfterThem)
+{
+    JMHome home(2);
+    const fs::path w = home.Base() / "w";
+    fs::create_directories(w);
+    const std::string wait = "while [ ! -f release ]; do sleep 0.05; done\n";
+    const std::vector<std::pair<std::string, int>> jobs{{"a", 1}, {"b", 1}, {"c", 2}};
+    for (const auto& [name, procs] : jobs) {
+        WriteText((w / (name + ".sh")).string(), "echo start " + name + " >> order.log\n" + wait + "echo end " + name + " >> order.log\n");
+        ASSERT_TRUE(WriteJMRequest(home.Queue(), 99, {5, procs, "u", (w / (name + ".sh")).string(), ""}));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const pid_t jm = home.Start();
+    ASSERT_TRUE(WaitFor([&] { return ReadText((w / "order.log").string()).size() >= 16; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string started = ReadText((w / "order.log").string()); // a and b together, in either order
+    EXPECT_TRUE(started == "start a\nstart b\n" || started == "start b\nstart a\n") << started; // c needs both cores
+    WriteText((w / "release").string(), "");
+    ASSERT_EQ(home.WaitExit(jm), 0);
+    const std::string log = ReadText((w / "order.log").string());
+    EXPECT_TRUE(log.ends_with("\nstart c\nend c\n")) << log;
+}
+
 TEST(JobManager, ProjectStatesAndAStopThatEndsTheWholeGroup)
 {
     JMHome home;

@@ -379,9 +379,19 @@ int TJobManager::Run()
         if (busy && m_orphans.empty() && !stopping) timeoutMs = -1;
         pollfd fds[2] = {{notify, POLLIN, 0}, {signals, POLLIN, 0}};
         poll(fds, 2, timeoutMs);
-        char buffer[4096];
+        // Only requests and stop lines count; the manager's own .run files
+        // and log change the folder too.
+        alignas(inotify_event) char buffer[4096];
         folderChanged = false;
-        while (read(notify, buffer, sizeof buffer) > 0) folderChanged = true;
+        for (ssize_t n; (n = read(notify, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                const std::string name = event->len ? event->name : "";
+                if ((event->mask & IN_Q_OVERFLOW) || JMRequestNumber(name) || name == kJMStatusFile)
+                    folderChanged = true;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
         signalfd_siginfo info;
         while (read(signals, &info, sizeof info) > 0) {
         }

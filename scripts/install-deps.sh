@@ -11,7 +11,7 @@ PACKAGES=(
   xvfb xauth desktop-file-utils
   openbabel libopenbabel-dev gromacs gemmi time
   python3-ase python3-scipy
-  libsymspg-dev gemmi-dev tao-pegtl-dev python3-spglib python3-pymatgen
+  libsymspg-dev gemmi-dev tao-pegtl-dev python3-spglib python3-pymatgen mopac
   clang libclang-rt-14-dev
 )
 

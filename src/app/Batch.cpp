@@ -1,4 +1,5 @@
 #include "app/Batch.h"
+#include "app/BatchJobs.h"
 #include "app/BatchJson.h"
 #include "app/Startup.h"
 #include "fileio/Smiles.h"
@@ -8,21 +9,26 @@
 #include "model/EditHydrogen.h"
 #include "model/MainModel.h"
 
+#include <memory>
+
 namespace {
 
 // Opens the project the path names, or creates it around the current structure.
-bool OpenProject(const std::string& path, const TMainModel& model)
+bool OpenProject(const std::string& path, const TMainModel& model, RBatchSession& session)
 {
     TProj proj;
     if (OpenOrCreateProj(path, model, proj) == EProjOpenResult::Failed) return false;
     TEnv::WritelnConsole(ProjReportLine(proj));
+    session.m_proj = std::move(proj);
     return true;
 }
 
-bool RunTool(const std::string& option, const std::vector<std::string>& args, TMainModel& model)
+bool RunTool(const std::string& option, const std::vector<std::string>& args, TMainModel& model,
+             RBatchSession& session)
 {
-    if (option == "-project") return OpenProject(args.front(), model);
-    if (option == "-json") return WriteBatchJson(args.front(), model);
+    if (option == "-project") return OpenProject(args.front(), model, session);
+    if (option == "-json") return WriteBatchJson(args.front(), model, session.m_results ? &*session.m_results : nullptr);
+    if (const std::optional<bool> done = RunJobOption(option, args, model, session)) return *done;
     if (option == "-hadd") {
         // The window asks for a Z-matrix first; a run has no one to ask. Files
         // with bonds (MOL, SDF, MOL2) come without one.
@@ -57,8 +63,9 @@ RCommandLineActions StructureActions(TMainModel& model)
     };
     actions.save = [&](const std::string& path) { return SaveStructure(path, model); };
     actions.inputPath = [&] { return model.GetFilePath(); };
-    actions.runTool = [&](const std::string& option, const std::vector<std::string>& args) {
-        return RunTool(option, args, model);
+    actions.runTool = [&model, session = std::make_shared<RBatchSession>()](const std::string& option,
+                                                                           const std::vector<std::string>& args) {
+        return RunTool(option, args, model, *session);
     };
     return actions;
 }

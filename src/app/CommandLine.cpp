@@ -21,9 +21,9 @@ struct ROption {
 
 constexpr std::array kOptions = std::to_array<ROption>({
     {"-aspect", 0, "", "", "run the aspect tool"},
-    {"-mopac1", 0, "", "", "MOPAC batch action 1"},
-    {"-mopac2", 0, "", "", "MOPAC batch action 2"},
-    {"-mopac3", 0, "", "", "MOPAC batch action 3"},
+    {"-mopac1", 0, "", "", "write the MOPAC input (.dat) beside the structure"},
+    {"-mopac2", 0, "", "", "write the MOPAC input beside the structure, run MOPAC there and read its results"},
+    {"-mopac3", 0, "", "", "read the results of the finished MOPAC job in the structure's folder"},
     {"-molsv1", 2, "-molsv1 must have 2 arguments", "A B", "molecular solvation, mode 1"},
     {"-molsv2", 2, "-molsv2 must have 2 arguments", "A B", "molecular solvation, mode 2"},
     {"-molsv3", 2, "-molsv3 must have 2 arguments", "A B", "molecular solvation, mode 3"},
@@ -48,6 +48,8 @@ constexpr std::array kOptions = std::to_array<ROption>({
     {"-grrm_save_all", 1, "-grrm_save_all must have 1 argument", "FILE", "save all reaction-path results"},
     {"-grrm_save_all_xyz", 1, "-grrm_save_all_xyz must have 1 argument", "FILE", "save all reaction-path results as XYZ"},
     {"-project", 1, "-project must have 1 argument", "FILE.zvpj", "open the project, or create it with the structure"},
+    {"-run", 1, "Solver for -run is not specified.", "SOLVER", "generate a job of the project for SOLVER (mopac) and queue it"},
+    {"-wait", 0, "", "", "wait for the job of -run to end and read its results"},
     {"-json", 1, "File name for -json is not specified.", "FILE", "write the current structure and its results as JSON to FILE"},
     {"-o", 1, "File type for -o is not specified.", "EXT", "save beside the input with extension EXT (xyz, mol, pdb, zvm, ...)"},
     {"-outfile", 1, "File name for -outfile is not specified.", "FILE", "save as FILE"},

@@ -106,6 +106,8 @@ void TFormMain::CreateMenus()
 
     menuBar()->addMenu((new TSelectMenu(m_model, [this] { m_view->MarksChanged(); }, this))->Menu());
 
+    CreateCalculationMenu();
+
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->addAction(tr("&About Zelvane"), this, &TFormMain::AboutC);
 

@@ -2,6 +2,9 @@
 #include "app/QtUserInteraction.h"
 #include "jobs/Proj.h"
 #include "model/MainModel.h"
+#include "solvers/QMProp.h"
+
+#include <optional>
 
 #include <QMainWindow>
 #include <string>
@@ -43,6 +46,8 @@ public:
 
     const TMainModel& Model() const { return m_model; }
     const TProj& Proj() const { return m_proj; }
+    // What the last result opened from a job holds; nullopt when none was.
+    const std::optional<TQMProp>& Results() const { return m_results; }
     TFrameProjTree* ProjTree() const { return m_projTree; }
     TFrameRecentProj* RecentProjects() const { return m_recentProjs; }
     QTableWidget* CoordinateList() const { return m_coordinates; }
@@ -77,6 +82,11 @@ private:
     void DeleteWorkDirC(const QString& workDir);
     void ProjectDeleted(const QString& projFile);
     bool OpenStructureC(const QString& path);
+    // Calculation menu (FormMainJobs.cpp).
+    void CreateCalculationMenu();
+    void MopacSetupC();
+    void RunMopacJobC();
+    void OpenResultC(const QString& workDir);
     // Edit menu and its tool bar entries (EditMenuActions.cpp).
     void CreateEditMenu();
     void AddEditToolBar(QToolBar* tools);
@@ -105,6 +115,7 @@ private:
 
     TMainModel m_model;
     TProj m_proj;
+    std::optional<TQMProp> m_results;
     TQtUserInteraction m_interaction;
     QSplitter* m_splitter;
     TThreeView3D* m_view;

@@ -1,9 +1,12 @@
 #include "app/FrameProjTree.h"
 #include "app/ProjStatusColor.h"
 #include "app/QuietMessages.h"
+#include "jobs/Env.h"
+#include "jobs/JMQueue.h"
 #include "jobs/Proj.h"
 #include "jobs/ProjPaths.h"
 #include "jobs/ProjStatusText.h"
+#include "model/Message.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -30,6 +33,8 @@ TFrameProjTree::TFrameProjTree(TProj& proj, QWidget* parent)
     : QWidget(parent), m_proj(proj), m_header(new QLabel(this)), m_tree(new QTreeWidget(this)),
       m_timer(new QTimer(this)), m_openInput(new QAction(tr("Open &Input Structure"), this)),
       m_openOutput(new QAction(tr("Open &Output Structure"), this)),
+      m_openResult(new QAction(tr("Open &Result"), this)),
+      m_stop(new QAction(tr("&Stop Job"), this)),
       m_showFiles(new QAction(tr("Show &Files"), this)),
       m_delete(new QAction(tr("&Delete Working Folder..."), this))
 {
@@ -44,7 +49,7 @@ TFrameProjTree::TFrameProjTree(TProj& proj, QWidget* parent)
     m_tree->setAllColumnsShowFocus(true);
     m_tree->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_tree->header()->setStretchLastSection(true);
-    const QList<QAction*> actions{m_openInput, m_openOutput, m_showFiles, m_delete};
+    const QList<QAction*> actions{m_openInput, m_openOutput, m_openResult, m_stop, m_showFiles, m_delete};
     m_tree->addActions(actions);
 
     auto* tools = new QToolBar(this);
@@ -60,6 +65,10 @@ TFrameProjTree::TFrameProjTree(TProj& proj, QWidget* parent)
 
     connect(m_openInput, &QAction::triggered, this, [this] { OpenStructureC(false); });
     connect(m_openOutput, &QAction::triggered, this, [this] { OpenStructureC(true); });
+    connect(m_openResult, &QAction::triggered, this, [this] {
+        if (!SelectedWorkDir().isEmpty()) emit OpenResultRequested(SelectedWorkDir());
+    });
+    connect(m_stop, &QAction::triggered, this, &TFrameProjTree::StopJobC);
     connect(m_showFiles, &QAction::triggered, this, &TFrameProjTree::ShowFilesC);
     connect(m_delete, &QAction::triggered, this, [this] {
         if (!SelectedWorkDir().isEmpty()) emit DeleteRequested(SelectedWorkDir());
@@ -159,6 +168,9 @@ void TFrameProjTree::SelectionChanged()
     const bool any = !workDir.empty();
     m_openInput->setEnabled(any && !m_proj.GetInputFileOf(workDir).empty());
     m_openOutput->setEnabled(any && !m_proj.GetOutputFileOf(workDir).empty());
+    const std::string status = any ? m_proj.GetStatus(workDir) : std::string();
+    m_openResult->setEnabled(any && (status == "end" || status == "abort"));
+    m_stop->setEnabled(any && (status == "run" || status == "wait"));
     m_showFiles->setEnabled(any);
     m_delete->setEnabled(any);
 }
@@ -168,6 +180,22 @@ void TFrameProjTree::OpenStructureC(bool bOutput)
     const std::string workDir = SelectedWorkDir().toStdString();
     const std::string file = bOutput ? m_proj.GetOutputFileOf(workDir) : m_proj.GetInputFileOf(workDir);
     if (!file.empty()) emit OpenStructureRequested(Q(file));
+}
+
+void TFrameProjTree::StopJobC()
+{
+    const std::string workDir = SelectedWorkDir().toStdString();
+    const TWorkDirNode* node = workDir.empty() ? nullptr : m_proj.GetWorkDirNode(workDir);
+    if (!node || !node->HasJob()) {
+        ShowMessage("Select a working folder.", EMsgType::Warning);
+        return;
+    }
+    if (TMessage::Show("Do you want to stop the job?", EMsgType::Confirmation, EMsgButtons::YesNo, EMsgResult::No) !=
+        EMsgResult::Yes) {
+        ShowMessage("Canceled.", EMsgType::Information);
+        return;
+    }
+    if (WriteJMStopRequest(TEnv::GetJMQueuePath(), node->m_sJobName, m_proj.GetFileProj())) StartJM();
 }
 
 void TFrameProjTree::ShowFilesC()

@@ -32,11 +32,15 @@ public:
     QTimer* ReloadTimer() const { return m_timer; }
     QAction* OpenInputAction() const { return m_openInput; }
     QAction* OpenOutputAction() const { return m_openOutput; }
+    QAction* OpenResultAction() const { return m_openResult; }
+    QAction* StopAction() const { return m_stop; }
     QAction* ShowFilesAction() const { return m_showFiles; }
     QAction* DeleteAction() const { return m_delete; }
 
 signals:
     void OpenStructureRequested(const QString& path);
+    // The selected folder's job ended: read its results into the window.
+    void OpenResultRequested(const QString& workDir);
     void DeleteRequested(const QString& workDir);
 
 private:
@@ -46,6 +50,8 @@ private:
     // The selected folder's output structure, or its input structure.
     void OpenStructureC(bool bOutput);
     void ShowFilesC();
+    // Asks, then has the job manager end the selected job's process group.
+    void StopJobC();
 
     TProj& m_proj;
     QLabel* m_header;
@@ -53,6 +59,8 @@ private:
     QTimer* m_timer;
     QAction* m_openInput;
     QAction* m_openOutput;
+    QAction* m_openResult;
+    QAction* m_stop;
     QAction* m_showFiles;
     QAction* m_delete;
 };

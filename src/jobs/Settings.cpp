@@ -62,6 +62,9 @@ void VisitFields(Settings& s, Visit&& v)
     v("Calculation", "Mopac Run With JM", calc.m_mopacRunWithJM);
     v("Calculation", "Run With JM", calc.m_runWithJM);
     v("Calculation", "Max Number of Jobs", calc.m_maxNumberOfJobs);
+    v("Calculation", "Max Cores JM", calc.m_jmMaxCores);
+    v("Calculation", "JM Access Word", calc.m_jmAccessWord);
+    v("Calculation", "JM Idle Seconds", calc.m_jmIdleSeconds);
     v("Calculation", "File Transfer Attempts", calc.m_fileTransferAttempts);
     v("Calculation", "GAMESS CPU Number", calc.m_gamessCpuNumber);
     v("Calculation", "Gaussian nproc", calc.m_gaussianNproc);

@@ -90,6 +90,9 @@ struct RCalculationSettings {
     bool m_mopacRunWithJM = false;
     bool m_runWithJM = true;
     int m_maxNumberOfJobs = 99;
+    int m_jmMaxCores = 1;                   // ours: cores the job manager fills at a time
+    std::string m_jmAccessWord = "zvjm2026acc"; // ours: the word the job manager is started with
+    int m_jmIdleSeconds = 30;               // ours: the job manager exits after this long without work
     int m_fileTransferAttempts = 5;
     int m_gamessCpuNumber = 1;
     int m_gaussianNproc = 1;

@@ -1,0 +1,127 @@
+#include "app/BatchJobs.h"
+#include "jobs/Env.h"
+#include "jobs/ProcessRunner.h"
+#include "jobs/ProgramPath.h"
+#include "model/MainModel.h"
+#include "solvers/MopacFile.h"
+#include "solvers/MopacJob.h"
+#include "solvers/MopacOutput.h"
+#include "solvers/MopacParam.h"
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A job waits at most a day; a MOPAC run beside the structure as long.
+constexpr int kWaitSeconds = 24 * 3600;
+
+void Console(const std::string& line) { TEnv::WritelnConsole(line); }
+
+bool TakeResults(const TQMProp& prop, TMainModel& model, RBatchSession& session)
+{
+    session.m_results = prop;
+    if (!prop.ApplyTo(model)) Console("WARNING: the atoms of the results do not match the structure; it is kept");
+    if (prop.m_heatOfFormation)
+        Console("FINAL HEAT OF FORMATION = " + std::to_string(*prop.m_heatOfFormation) + " KCAL/MOL");
+    return true;
+}
+
+bool RunSolver(const std::string& solver, TMainModel& model, RBatchSession& session)
+{
+    if (solver != "mopac") {
+        Console("ERROR: -run supports the solver mopac, not " + solver);
+        return false;
+    }
+    if (!session.m_proj) {
+        Console("ERROR: -run needs a project: give -project FILE.zvpj before it");
+        return false;
+    }
+    RSpotJobSetting setting;
+    setting.m_Result = EResultSpotJobSetting::RESULT_SPOT_JOB_SETTING_LOCAL;
+    setting.m_sSolver = "mopac";
+    const std::optional<RProjJob> job = GenerateMopacProjJob(*session.m_proj, model, setting);
+    if (!job) return false;
+    if (!StartProjJob(*session.m_proj, *job, setting.m_nProc, true)) return false;
+    Console("Queued " + job->m_jobName + " in " + job->m_workDir);
+    session.m_job = job;
+    return true;
+}
+
+bool Wait(TMainModel& model, RBatchSession& session)
+{
+    if (!session.m_job) {
+        Console("ERROR: -wait needs a job started by -run");
+        return false;
+    }
+    const std::optional<std::string> state =
+        WaitProjJob(session.m_proj->GetFileProj(), session.m_job->m_jobName, kWaitSeconds);
+    if (!state) {
+        Console("ERROR: " + session.m_job->m_jobName + " did not end in time");
+        return false;
+    }
+    Console(session.m_job->m_jobName + ": " + *state);
+    session.m_proj->ReadFile(session.m_proj->GetFileProj());
+    TQMProp prop;
+    if (!ReadMopacJobResults(session.m_job->m_workDir, prop)) return false;
+    TakeResults(prop, model, session);
+    return *state == "end";
+}
+
+// The structure's MOPAC input "<name>.dat" beside it, written with the
+// default keywords when it holds none.
+std::optional<std::string> WriteInputBeside(const TMainModel& model)
+{
+    if (model.GetFilePath().empty()) {
+        Console("ERROR: the structure has no file to write the MOPAC input beside");
+        return std::nullopt;
+    }
+    TMainModel job = model;
+    if (job.m_strList1.empty()) job.m_strList1 = GetMopacInitialKeyword();
+    TMopacParam param;
+    param.SetFromKeyword(job.m_strList1);
+    if (param.GetValStr("FORMAT") == "%ZV_ZMAT%" && !job.HasCompleteZMatrix()) job.XYZToZMatrixAll(false);
+    const std::string path = fs::path(model.GetFilePath()).replace_extension(".dat").string();
+    if (!SaveMopac(path, job)) return std::nullopt;
+    Console("Wrote " + path);
+    return path;
+}
+
+bool RunMopacBeside(TMainModel& model, RBatchSession& session)
+{
+    const std::optional<std::string> input = WriteInputBeside(model);
+    if (!input) return false;
+    std::string program = TProgramPath::GetMopac(1);
+    if (program.empty()) program = "mopac";
+    int exitCode = -1;
+    if (RunProcessArgv({program, *input}, kWaitSeconds * 1000, "MOPAC", 0, exitCode) != RUNPROCESS_FINISHED) {
+        Console("ERROR: MOPAC (" + program + ") could not be run");
+        return false;
+    }
+    TQMProp prop;
+    if (!ReadMopacOut(fs::path(*input).replace_extension(".out").string(), prop)) return false;
+    TakeResults(prop, model, session);
+    return prop.m_bNormalTermination;
+}
+
+bool ReadJobFolder(TMainModel& model, RBatchSession& session)
+{
+    const std::string folder = fs::path(model.GetFilePath()).parent_path().string();
+    TQMProp prop;
+    if (!ReadMopacJobResults(folder, prop)) return false;
+    return TakeResults(prop, model, session);
+}
+
+} // namespace
+
+std::optional<bool> RunJobOption(const std::string& option, const std::vector<std::string>& args, TMainModel& model,
+                                 RBatchSession& session)
+{
+    if (option == "-run") return RunSolver(args.front(), model, session);
+    if (option == "-wait") return Wait(model, session);
+    if (option == "-mopac1") return WriteInputBeside(model).has_value();
+    if (option == "-mopac2") return RunMopacBeside(model, session);
+    if (option == "-mopac3") return ReadJobFolder(model, session);
+    return std::nullopt;
+}

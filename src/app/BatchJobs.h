@@ -1,0 +1,23 @@
+#pragma once
+#include "jobs/Proj.h"
+#include "jobs/ProjJob.h"
+#include "solvers/QMProp.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class TMainModel;
+
+// What the options of one command-line run share: the project of
+// "-project", the job of "-run" and the results read back.
+struct RBatchSession {
+    std::optional<TProj> m_proj;
+    std::optional<RProjJob> m_job;
+    std::optional<TQMProp> m_results;
+};
+
+// "-run SOLVER", "-wait", "-mopac1", "-mopac2", "-mopac3"; false after a
+// console message. Other options: nullopt.
+std::optional<bool> RunJobOption(const std::string& option, const std::vector<std::string>& args, TMainModel& model,
+                                 RBatchSession& session);

@@ -1,0 +1,80 @@
+// The Calculation menu of the main window: MOPAC set-up, MOPAC project jobs
+// and reading a job's results back.
+#include "app/FormMain.h"
+#include "app/FormMopacSetting.h"
+#include "app/FormSpotJobSetting.h"
+#include "app/FrameProjTree.h"
+#include "app/Startup.h"
+#include "jobs/Env.h"
+#include "jobs/ProjJob.h"
+#include "model/Message.h"
+#include "solvers/MopacJob.h"
+
+#include <QMenuBar>
+#include <QStatusBar>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+void TFormMain::CreateCalculationMenu()
+{
+    QMenu* calc = menuBar()->addMenu(tr("&Calculation"));
+    calc->addAction(tr("&MOPAC Setup..."), this, &TFormMain::MopacSetupC);
+    calc->addAction(tr("&Run MOPAC Job..."), this, &TFormMain::RunMopacJobC);
+}
+
+void TFormMain::MopacSetupC()
+{
+    TFormMopacSetting dialog(m_model.m_strList1, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    m_model.m_strList1 = dialog.Keyword();
+    StructureChanged();
+}
+
+void TFormMain::RunMopacJobC()
+{
+    if (m_proj.GetFileProj().empty()) {
+        ShowMessage("Create or open a project first: jobs run in its working folders.", EMsgType::Error);
+        return;
+    }
+    if (m_model.GetAtomCount() == 0) {
+        ShowMessage("There is no structure to calculate.", EMsgType::Error);
+        return;
+    }
+    TFormSpotJobSetting dialog(GetSpotJobSettingInit("mopac"), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const RSpotJobSetting& setting = dialog.Setting();
+    statusBar()->showMessage(tr("Starting job..."));
+    const std::optional<RProjJob> job = GenerateMopacProjJob(m_proj, m_model, setting);
+    m_projTree->Rebuild();
+    if (!job) return;
+    if (setting.m_bDoNotRun) {
+        statusBar()->showMessage(tr("Saved input files"));
+        return;
+    }
+    const bool viaJM = TEnv::Settings().Values().m_calculation.m_mopacRunWithJM;
+    if (StartProjJob(m_proj, *job, setting.m_nProc, viaJM))
+        statusBar()->showMessage(tr("Started %1").arg(QString::fromStdString(job->m_jobName)));
+}
+
+void TFormMain::OpenResultC(const QString& workDir)
+{
+    const std::string folder = m_proj.GetAbsPathWorkDir(workDir.toStdString());
+    TQMProp prop;
+    if (!ReadMopacJobResults(folder, prop)) return;
+    if (!AskSaveChanges()) return;
+    TMainModel model;
+    if (!LoadStructure((fs::path(folder) / kJobInputStructure).string(), model)) return;
+    if (!prop.ApplyTo(model)) {
+        ShowMessage("The atoms of the result do not match the job's input structure.", EMsgType::Error);
+        return;
+    }
+    m_model = std::move(model);
+    m_results = prop;
+    StructureReplaced();
+    if (prop.m_heatOfFormation)
+        statusBar()->showMessage(tr("%1: heat of formation %2 kcal/mol")
+                                     .arg(workDir)
+                                     .arg(*prop.m_heatOfFormation, 0, 'f', 5));
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include "jobs/SpotJobSetting.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+// Where and how a job runs: working-folder prefix, MPI processes, threads,
+// queue options, and whether only the files are written. OK checks the
+// values in order and stays open on the first that is wrong.
+class TFormSpotJobSetting : public QDialog {
+    Q_OBJECT
+public:
+    TFormSpotJobSetting(const RSpotJobSetting& init, QWidget* parent = nullptr);
+
+    const RSpotJobSetting& Setting() const { return m_setting; }
+    QLineEdit* PrefixEdit() const { return m_prefix; }
+    QLineEdit* ProcEdit() const { return m_nProc; }
+    QLineEdit* ThreadEdit() const { return m_nThread; }
+    QCheckBox* DoNotRunBox() const { return m_doNotRun; }
+
+    void accept() override;
+
+private:
+    RSpotJobSetting m_setting;
+    QLineEdit* m_prefix;
+    QLineEdit* m_nProc;
+    QLineEdit* m_nThread;
+    QComboBox* m_options;
+    QCheckBox* m_doNotRun;
+};
+
+// The initial setting of a local job of the solver.
+RSpotJobSetting GetSpotJobSettingInit(const std::string& solver);

@@ -1,4 +1,5 @@
 #include "fileio/FileFormats.h"
+#include "fileio/Gro.h"
 #include "fileio/ModelFile.h"
 #include "fileio/Mol2.h"
 #include "fileio/Pdb.h"
@@ -110,12 +111,21 @@ void AddPdb(RFileFormats& formats)
     };
 }
 
+void AddGro(RFileFormats& formats)
+{
+    formats.readers[FTYPE_GRO] = TGro::ReadGro;
+    // Residue by residue, as for PDB files: the atom names tell the residues apart.
+    formats.afterRead[FTYPE_GRO] = [](TMainModel& model) { model.ConnectBondsPDB(); };
+    formats.writers[FTYPE_GRO] = TGro::SaveGro;
+}
+
 RFileFormats BuiltInFormats()
 {
     RFileFormats formats;
     AddXyz(formats);
     AddMolFormats(formats);
     AddPdb(formats);
+    AddGro(formats);
     AddModelFile(formats);
     return formats;
 }

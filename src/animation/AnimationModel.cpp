@@ -15,7 +15,8 @@ template <class Vector>
 void KeepEveryNth(Vector& items, int n)
 {
     size_t kept = 0;
-    for (size_t i = 0; i < items.size(); i += static_cast<size_t>(n)) items[kept++] = std::move(items[i]);
+    for (size_t i = 0; i < items.size(); i += static_cast<size_t>(n), ++kept)
+        if (kept != i) items[kept] = std::move(items[i]); // moving onto itself would empty it
     items.resize(kept);
 }
 

@@ -152,7 +152,8 @@ bool TTraj::SkipFrames(int nSkip)
     }
     ForEachPerFrameArray([nSkip](auto& a) {
         size_t kept = 0;
-        for (size_t i = 0; i < a.size(); i += static_cast<size_t>(nSkip)) a[kept++] = std::move(a[i]);
+        for (size_t i = 0; i < a.size(); i += static_cast<size_t>(nSkip), ++kept)
+            if (kept != i) a[kept] = std::move(a[i]); // moving onto itself would empty it
         a.resize(kept);
         a.shrink_to_fit();
     });

@@ -100,9 +100,12 @@ bool TTraj::LoadTrajectoryXYZ(int ifrm, TMainModel& model) const
         return false;
     }
     // Copy positions only: nothing else of the model changes between frames.
+    // Dummy atoms the user placed stay; virtual sites ("Lp") are placed by
+    // the MD program and follow the frames.
+    const int lonePair = RAtom::Create("Lp").m_iParam;
     RAtom* atoms = model.m_Atoms.Items().data();
     for (size_t i = 0; i < frame.size(); ++i)
-        if (!atoms[i].IsDummy()) atoms[i].m_position = ToDouble(frame[i]);
+        if (atoms[i].m_iParam == lonePair || !atoms[i].IsDummy()) atoms[i].m_position = ToDouble(frame[i]);
     model.m_Cell = GetCell(ifrm);
     return true;
 }

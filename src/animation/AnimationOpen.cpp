@@ -187,6 +187,14 @@ bool AttachTrajectory(const std::string& file, TMainModel& model, TAnimationMode
     return ShowTrajectory(file, std::move(traj), model, anim);
 }
 
+TReadProgress ReportingProgress(const std::string& what)
+{
+    return [what](long long done, long long total) {
+        if (total > kProgressFileSize) TMessage::ReportProgress(done, total, what);
+        return true;
+    };
+}
+
 bool SelectFrame(int n, TMainModel& model, TAnimationModel& anim)
 {
     const int count = anim.GetNframe();

@@ -19,5 +19,7 @@ bool OpenWithFrames(const std::string& file, TMainModel& model, TAnimationModel&
 // structure); frame 1 is then shown.
 bool AttachTrajectory(const std::string& file, TMainModel& model, TAnimationModel& anim,
                       const TReadProgress& progress = {});
+// Progress of a long read through the message routine (no cancelling).
+TReadProgress ReportingProgress(const std::string& what);
 // Frame n (1-based; negative counts from the end) into model.
 bool SelectFrame(int n, TMainModel& model, TAnimationModel& anim);

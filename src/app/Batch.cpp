@@ -1,12 +1,18 @@
 #include "app/Batch.h"
 #include "app/BatchJson.h"
 #include "app/Startup.h"
+#include "animation/AnimationModel.h"
+#include "animation/AnimationOpen.h"
 #include "fileio/Smiles.h"
 #include "jobs/Env.h"
 #include "jobs/Proj.h"
 #include "jobs/ProjOpen.h"
 #include "model/EditHydrogen.h"
 #include "model/MainModel.h"
+#include "model/NumberText.h"
+
+#include <climits>
+#include <filesystem>
 
 namespace {
 
@@ -19,10 +25,27 @@ bool OpenProject(const std::string& path, const TMainModel& model)
     return true;
 }
 
-bool RunTool(const std::string& option, const std::vector<std::string>& args, TMainModel& model)
+bool SelectFrameOption(const std::string& number, TMainModel& model, TAnimationModel& anim)
+{
+    const std::optional<long long> n = ParseInt(number);
+    if (!n || *n < INT_MIN || *n > INT_MAX) {
+        TEnv::WritelnConsole("ERROR: -frame takes a frame number, not \"" + number + "\".");
+        return false;
+    }
+    return SelectFrame(static_cast<int>(*n), model, anim);
+}
+
+bool RunTool(const std::string& option, const std::vector<std::string>& args, TMainModel& model,
+             TAnimationModel& anim)
 {
     if (option == "-project") return OpenProject(args.front(), model);
-    if (option == "-json") return WriteBatchJson(args.front(), model);
+    if (option == "-json") return WriteBatchJson(args.front(), model, &anim);
+    if (option == "-traj") {
+        std::error_code ec;
+        const std::string path = std::filesystem::absolute(args.front(), ec).string();
+        return AttachTrajectory(path, model, anim, ReportingProgress("Reading " + path));
+    }
+    if (option == "-frame") return SelectFrameOption(args.front(), model, anim);
     if (option == "-hadd") {
         // The window asks for a Z-matrix first; a run has no one to ask. Files
         // with bonds (MOL, SDF, MOL2) come without one.
@@ -44,10 +67,10 @@ bool RunTool(const std::string& option, const std::vector<std::string>& args, TM
 
 } // namespace
 
-RCommandLineActions StructureActions(TMainModel& model)
+RCommandLineActions StructureActions(TMainModel& model, TAnimationModel& anim)
 {
     RCommandLineActions actions;
-    actions.openInput = [&](const std::string& path) { return LoadStructure(path, model); };
+    actions.openInput = [&](const std::string& path) { return LoadStructure(path, model, anim); };
     actions.buildFromSmiles = [&](const std::string& smiles, const std::string& builder) {
         const ESmilesBuilder how = builder == "-smilesbabel" ? ESmilesBuilder::Program : ESmilesBuilder::Library;
         std::string error;
@@ -58,7 +81,7 @@ RCommandLineActions StructureActions(TMainModel& model)
     actions.save = [&](const std::string& path) { return SaveStructure(path, model); };
     actions.inputPath = [&] { return model.GetFilePath(); };
     actions.runTool = [&](const std::string& option, const std::vector<std::string>& args) {
-        return RunTool(option, args, model);
+        return RunTool(option, args, model, anim);
     };
     return actions;
 }
@@ -66,9 +89,13 @@ RCommandLineActions StructureActions(TMainModel& model)
 int RunBatch(const std::vector<std::string>& args)
 {
     TMainModel model;
-    const bool ok = TCommandLine::Process(args, StructureActions(model));
+    TAnimationModel anim;
+    const bool ok = TCommandLine::Process(args, StructureActions(model, anim));
     if (ok && model.GetAtomCount() > 0)
         TEnv::WritelnConsole(model.GetFileName() + ": " + std::to_string(model.GetAtomCount()) + " atoms, " +
-                             std::to_string(model.GetBondCount()) + " bonds, " + model.GetMolFormula());
+                             std::to_string(model.GetBondCount()) + " bonds, " + model.GetMolFormula() +
+                             (anim.GetNframe() > 0 ? ", frame " + std::to_string(anim.m_iFrame + 1) + " of " +
+                                                         std::to_string(anim.GetNframe())
+                                                   : ""));
     return ok ? 0 : 1;
 }

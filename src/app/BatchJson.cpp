@@ -1,4 +1,5 @@
 #include "app/BatchJson.h"
+#include "animation/AnimationJson.h"
 #include "jobs/Env.h"
 #include "model/AtomicFile.h"
 #include "model/MainModel.h"
@@ -19,7 +20,7 @@ RJson Atoms(const TMainModel& model)
 
 } // namespace
 
-RJson BatchJson(const TMainModel& model)
+RJson BatchJson(const TMainModel& model, const TAnimationModel* anim)
 {
     RJson doc = RJson::MakeObject();
     doc.Set("atoms", Atoms(model));
@@ -27,12 +28,13 @@ RJson BatchJson(const TMainModel& model)
         const auto& v = model.m_Cell.m_vector;
         doc.Set("cell", RJson::Array{Vector(v[0]), Vector(v[1]), Vector(v[2])});
     }
+    if (anim) AddAnimationJson(doc, *anim, model);
     return doc;
 }
 
-bool WriteBatchJson(const std::string& path, const TMainModel& model)
+bool WriteBatchJson(const std::string& path, const TMainModel& model, const TAnimationModel* anim)
 {
-    if (WriteFileAtomically(path, BatchJson(model).Dump())) return true;
+    if (WriteFileAtomically(path, BatchJson(model, anim).Dump())) return true;
     TEnv::WritelnConsole("Cannot write " + path);
     return false;
 }

@@ -3,12 +3,14 @@
 
 #include <string>
 
+class TAnimationModel;
 class TMainModel;
 
 // What a "-json FILE" run reports: the current structure ("atoms" as
 // [symbol, x, y, z] in Å; "cell" as three vectors in Å when periodic) and
-// whatever results were read with it. Keys a structure lacks are left out.
-RJson BatchJson(const TMainModel& model);
+// whatever results were read with it, with the frames of anim when given.
+// Keys a structure lacks are left out.
+RJson BatchJson(const TMainModel& model, const TAnimationModel* anim = nullptr);
 
-// Writes BatchJson(model) to path; reports a failure on the console.
-bool WriteBatchJson(const std::string& path, const TMainModel& model);
+// Writes BatchJson(model, anim) to path; reports a failure on the console.
+bool WriteBatchJson(const std::string& path, const TMainModel& model, const TAnimationModel* anim = nullptr);

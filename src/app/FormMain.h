@@ -1,4 +1,5 @@
 #pragma once
+#include "animation/AnimationModel.h"
 #include "app/QtUserInteraction.h"
 #include "jobs/Proj.h"
 #include "model/MainModel.h"
@@ -102,6 +103,7 @@ private:
     void StoreGeometry();
 
     TMainModel m_model;
+    TAnimationModel m_anim; // the frames of a multi-frame file; empty for a single structure
     TProj m_proj;
     TQtUserInteraction m_interaction;
     QSplitter* m_splitter;

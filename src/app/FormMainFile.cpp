@@ -26,7 +26,7 @@ bool TFormMain::OpenFile(const QString& path)
 
 void TFormMain::RunCommandLine(const std::vector<std::string>& args)
 {
-    RCommandLineActions actions = StructureActions(m_model);
+    RCommandLineActions actions = StructureActions(m_model, m_anim);
     // "-project" opens the project in the window; the options after it act on its structure.
     actions.runTool = [this, others = actions.runTool](const std::string& option,
                                                        const std::vector<std::string>& optionArgs) {

@@ -40,6 +40,11 @@ void TBinaryInput::Read(void* into, size_t n)
     m_pos += static_cast<long long>(n);
 }
 
+void TBinaryInput::Need(long long n) const
+{
+    if (n < 0 || n > m_size - m_pos) throw RTruncated("the file ends inside a frame");
+}
+
 void TBinaryInput::Skip(long long n)
 {
     if (n < 0 || n > m_size - m_pos) throw RTruncated("the file ends inside a frame");

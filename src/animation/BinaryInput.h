@@ -24,6 +24,9 @@ public:
 
     void SetBigEndian(bool big) { m_bSwap = big != kHostBigEndian; }
     void Read(void* into, size_t n);
+    // Throws RTruncated unless n more bytes follow: checked before sizing
+    // buffers from counts in the file.
+    void Need(long long n) const;
     void Skip(long long n);
     int32_t Int();
     float Float();

@@ -111,14 +111,17 @@ void ReadXtcFrame(TBinaryInput& in, TTraj& traj, std::vector<unsigned char>& byt
     CheckAtomCount(traj, natoms);
     const int32_t step = in.Int();
     const float time = in.Float();
-    float box[9];
-    in.Floats(box, 9);
+    float boxNm[9];
+    in.Floats(boxNm, 9);
+    double box[9];
+    std::copy(boxNm, boxNm + 9, box);
     if (in.Int() != natoms) throw RBadFrame("the two atom counts differ");
     const size_t n = static_cast<size_t>(natoms);
-    std::vector<RVector3f> xyz(n);
     if (natoms <= 9) {
+        std::vector<RVector3f> xyz(n);
         in.Floats(&xyz[0].x, 3 * n);
         for (RVector3f& p : xyz) p = {p.x * kAngstromPerNm, p.y * kAngstromPerNm, p.z * kAngstromPerNm};
+        traj.AddFrame(std::move(xyz), CellFromVectors(BoxRows(box, kAngstromPerNm)), time, step);
     } else {
         const float precision = in.Float();
         if (!(precision > 0.f) || !std::isfinite(precision)) throw RBadFrame("invalid precision");
@@ -128,7 +131,10 @@ void ReadXtcFrame(TBinaryInput& in, TTraj& traj, std::vector<unsigned char>& byt
         block.smallidx = in.Int();
         const int32_t nBytes = in.Int();
         // Packed coordinates never need more than 4 bytes per value plus the run flags.
-        if (nBytes < 0 || static_cast<size_t>(nBytes) > 16 * n + 64) throw RBadFrame("invalid block size");
+        // and every atom takes at least one bit.
+        if (nBytes < 0 || static_cast<size_t>(nBytes) > 16 * n + 64 || 8 * static_cast<size_t>(nBytes) < n)
+            throw RBadFrame("invalid block size");
+        in.Need(nBytes);
         bytes.resize((static_cast<size_t>(nBytes) + 3) & ~size_t{3});
         in.Read(bytes.data(), bytes.size());
         block.bytes = bytes.data();
@@ -137,14 +143,13 @@ void ReadXtcFrame(TBinaryInput& in, TTraj& traj, std::vector<unsigned char>& byt
         std::string why;
         if (!DecompressXtcCoords(block, natoms, ints.data(), why)) throw RBadFrame(why);
         const float inverse = 1.0f / precision;
+        std::vector<RVector3f> xyz(n);
         for (size_t i = 0; i < n; ++i)
             xyz[i] = {static_cast<float>(ints[3 * i]) * inverse * kAngstromPerNm,
                       static_cast<float>(ints[3 * i + 1]) * inverse * kAngstromPerNm,
                       static_cast<float>(ints[3 * i + 2]) * inverse * kAngstromPerNm};
+        traj.AddFrame(std::move(xyz), CellFromVectors(BoxRows(box, kAngstromPerNm)), time, step);
     }
-    double b[9];
-    std::copy(box, box + 9, b);
-    traj.AddFrame(std::move(xyz), CellFromVectors(BoxRows(b, kAngstromPerNm)), time, step);
 }
 
 // ---- TRR ----
@@ -189,6 +194,7 @@ void ReadTrrFrame(TBinaryInput& in, TTraj& traj)
     if (xSize && xSize != vectorBytes * precision) throw RBadFrame("invalid position block size");
     std::vector<RVector3f> xyz;
     if (xSize) {
+        in.Need(xSize);
         xyz.resize(static_cast<size_t>(natoms));
         if (precision == 4) {
             in.Floats(&xyz[0].x, 3 * xyz.size());
@@ -293,6 +299,7 @@ TCell DcdCell(const double u[6])
 void ReadDcdFrame(TBinaryInput& in, const RDcdHeader& h, TTraj& traj)
 {
     const size_t n = static_cast<size_t>(h.natoms);
+    in.Need(12LL * h.natoms);
     TCell cell;
     if (h.bUnitCell) {
         if (in.Int() != 48) throw RBadFrame("invalid unit cell record");

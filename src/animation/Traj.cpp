@@ -3,12 +3,16 @@
 #include "model/Message.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 void Error(const std::string& text) { ShowMessage(text, EMsgType::Error); }
 
-RVector3 ToDouble(const RVector3f& v) { return {v.x, v.y, v.z}; }
+// To 1e-5 Å, below what single precision resolves beyond 100 Å: 22.9f shows
+// as 22.9, not 22.900002.
+double Rounded(float f) { return std::nearbyint(static_cast<double>(f) * 1e5) * 1e-5; }
+RVector3 ToDouble(const RVector3f& v) { return {Rounded(v.x), Rounded(v.y), Rounded(v.z)}; }
 RVector3f ToFloat(const RVector3& v)
 {
     return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};

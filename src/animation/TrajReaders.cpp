@@ -43,12 +43,13 @@ std::array<RVector3, 3> BoxRows(const double* b, double scale)
 
 std::string Frames(int n) { return std::to_string(n) + (n == 1 ? " frame" : " frames"); }
 
-// Reads frames with readOne until the end of the file. A frame that is cut
-// off or damaged ends the reading; the frames before it stay. expected, when
-// the header knows it, tells how many frames were lost.
+// Reads frames with readOne until the end of the file; count tells how many
+// were read. A frame that is cut off or damaged ends the reading; the frames
+// before it stay. expected, when the header knows it, tells how many frames
+// were lost.
 template <class ReadOne>
-RTrajReadEnd ReadFrames(const std::string& file, TTraj& traj, const TReadProgress& progress, ReadOne readOne,
-                        const std::function<int()>& expected = {})
+RTrajReadEnd ReadFrames(const std::string& file, const TReadProgress& progress, ReadOne readOne,
+                        const std::function<int()>& count, const std::function<int()>& expected = {})
 {
     RTrajReadEnd end;
     TBinaryInput in(file);
@@ -56,22 +57,21 @@ RTrajReadEnd ReadFrames(const std::string& file, TTraj& traj, const TReadProgres
         end.error = "ERROR: Cannot read " + file;
         return end;
     }
-    TTraj read;
     std::string damage;
     try {
         while (!in.AtEnd()) {
-            readOne(in, read);
+            readOne(in);
             if (progress && !progress(in.Pos(), in.Size())) {
                 end.bCancelled = true;
                 return end;
             }
         }
     } catch (const RTruncated&) {
-        damage = "ends inside frame " + std::to_string(read.GetNframe() + 1);
+        damage = "ends inside frame " + std::to_string(count() + 1);
     } catch (const RBadFrame& e) {
-        damage = "has a damaged frame " + std::to_string(read.GetNframe() + 1) + " (" + e.what() + ")";
+        damage = "has a damaged frame " + std::to_string(count() + 1) + " (" + e.what() + ")";
     }
-    const int n = read.GetNframe();
+    const int n = count();
     if (n == 0) {
         end.error = "ERROR: " + file + (damage.empty() ? " holds no frame." : " " + damage + ": no frame was read.");
         return end;
@@ -81,17 +81,30 @@ RTrajReadEnd ReadFrames(const std::string& file, TTraj& traj, const TReadProgres
         end.warning = "WARNING: " + file + " " + damage + ". The " + Frames(n) + " before it were kept; " +
                       Frames(lost) + " dropped.";
     }
-    traj = std::move(read);
     return end;
 }
 
-void CheckAtomCount(const TTraj& traj, long long natoms)
+// The same, each frame appended to traj, which replaces the caller's only on success.
+template <class ReadOne>
+RTrajReadEnd ReadFramesInto(const std::string& file, TTraj& traj, const TReadProgress& progress, ReadOne readOne,
+                            const std::function<int()>& expected = {})
+{
+    TTraj read;
+    RTrajReadEnd end = ReadFrames(
+        file, progress, [&](TBinaryInput& in) { readOne(in, read); }, [&] { return read.GetNframe(); }, expected);
+    if (end.Ok()) traj = std::move(read);
+    return end;
+}
+
+// expected: the atom count of the frames before, 0 for the first.
+void CheckAtomCount(long long expected, long long natoms)
 {
     if (natoms <= 0 || natoms > kMaxAtoms) throw RBadFrame("atom count " + std::to_string(natoms));
-    if (traj.GetNframe() > 0 && natoms != traj.AtomCount())
-        throw RBadFrame("the atom count changes from " + std::to_string(traj.AtomCount()) + " to " +
-                        std::to_string(natoms));
+    if (expected > 0 && natoms != expected)
+        throw RBadFrame("the atom count changes from " + std::to_string(expected) + " to " + std::to_string(natoms));
 }
+
+void CheckAtomCount(const TTraj& traj, long long natoms) { CheckAtomCount(traj.AtomCount(), natoms); }
 
 void SetSpacing(TTraj& traj)
 {
@@ -103,53 +116,59 @@ void SetSpacing(TTraj& traj)
 
 // ---- XTC ----
 
-void ReadXtcFrame(TBinaryInput& in, TTraj& traj, std::vector<unsigned char>& bytes, std::vector<int32_t>& ints)
+struct RXtcBuffers {
+    std::vector<unsigned char> bytes;
+    std::vector<int32_t> ints;
+};
+
+// One frame into xyz (resized to its atoms); atomsBefore as for CheckAtomCount.
+void ReadXtcFrame(TBinaryInput& in, int atomsBefore, RXtcBuffers& buffers, std::vector<RVector3f>& xyz,
+                  RScannedFrame& frame)
 {
     if (const int32_t magic = in.Int(); magic != 1995)
         throw RBadFrame("no XTC frame starts here (magic number " + std::to_string(magic) + ")");
     const int32_t natoms = in.Int();
-    CheckAtomCount(traj, natoms);
-    const int32_t step = in.Int();
-    const float time = in.Float();
+    CheckAtomCount(atomsBefore, natoms);
+    frame.step = in.Int();
+    frame.timePs = in.Float();
     float boxNm[9];
     in.Floats(boxNm, 9);
     double box[9];
     std::copy(boxNm, boxNm + 9, box);
+    frame.cell = CellFromVectors(BoxRows(box, kAngstromPerNm));
     if (in.Int() != natoms) throw RBadFrame("the two atom counts differ");
     const size_t n = static_cast<size_t>(natoms);
     if (natoms <= 9) {
-        std::vector<RVector3f> xyz(n);
+        xyz.resize(n);
         in.Floats(&xyz[0].x, 3 * n);
         for (RVector3f& p : xyz) p = {p.x * kAngstromPerNm, p.y * kAngstromPerNm, p.z * kAngstromPerNm};
-        traj.AddFrame(std::move(xyz), CellFromVectors(BoxRows(box, kAngstromPerNm)), time, step);
-    } else {
-        const float precision = in.Float();
-        if (!(precision > 0.f) || !std::isfinite(precision)) throw RBadFrame("invalid precision");
-        RXtcBlock block;
-        for (int32_t& v : block.minint) v = in.Int();
-        for (int32_t& v : block.maxint) v = in.Int();
-        block.smallidx = in.Int();
-        const int32_t nBytes = in.Int();
-        // Packed coordinates never need more than 4 bytes per value plus the run flags.
-        // and every atom takes at least one bit.
-        if (nBytes < 0 || static_cast<size_t>(nBytes) > 16 * n + 64 || 8 * static_cast<size_t>(nBytes) < n)
-            throw RBadFrame("invalid block size");
-        in.Need(nBytes);
-        bytes.resize((static_cast<size_t>(nBytes) + 3) & ~size_t{3});
-        in.Read(bytes.data(), bytes.size());
-        block.bytes = bytes.data();
-        block.nBytes = static_cast<size_t>(nBytes);
-        ints.resize(3 * n);
-        std::string why;
-        if (!DecompressXtcCoords(block, natoms, ints.data(), why)) throw RBadFrame(why);
-        const float inverse = 1.0f / precision;
-        std::vector<RVector3f> xyz(n);
-        for (size_t i = 0; i < n; ++i)
-            xyz[i] = {static_cast<float>(ints[3 * i]) * inverse * kAngstromPerNm,
-                      static_cast<float>(ints[3 * i + 1]) * inverse * kAngstromPerNm,
-                      static_cast<float>(ints[3 * i + 2]) * inverse * kAngstromPerNm};
-        traj.AddFrame(std::move(xyz), CellFromVectors(BoxRows(box, kAngstromPerNm)), time, step);
+        return;
     }
+    const float precision = in.Float();
+    if (!(precision > 0.f) || !std::isfinite(precision)) throw RBadFrame("invalid precision");
+    RXtcBlock block;
+    for (int32_t& v : block.minint) v = in.Int();
+    for (int32_t& v : block.maxint) v = in.Int();
+    block.smallidx = in.Int();
+    const int32_t nBytes = in.Int();
+    // Packed coordinates never need more than 4 bytes per value plus the run
+    // flags, and every atom takes at least one bit.
+    if (nBytes < 0 || static_cast<size_t>(nBytes) > 16 * n + 64 || 8 * static_cast<size_t>(nBytes) < n)
+        throw RBadFrame("invalid block size");
+    in.Need(nBytes);
+    buffers.bytes.resize((static_cast<size_t>(nBytes) + 3) & ~size_t{3});
+    in.Read(buffers.bytes.data(), buffers.bytes.size());
+    block.bytes = buffers.bytes.data();
+    block.nBytes = static_cast<size_t>(nBytes);
+    buffers.ints.resize(3 * n);
+    std::string why;
+    if (!DecompressXtcCoords(block, natoms, buffers.ints.data(), why)) throw RBadFrame(why);
+    const float scale = kAngstromPerNm / precision;
+    xyz.resize(n);
+    const int32_t* ints = buffers.ints.data();
+    for (size_t i = 0; i < n; ++i)
+        xyz[i] = {static_cast<float>(ints[3 * i]) * scale, static_cast<float>(ints[3 * i + 1]) * scale,
+                  static_cast<float>(ints[3 * i + 2]) * scale};
 }
 
 // ---- TRR ----
@@ -339,11 +358,14 @@ std::vector<RVector3f> PositionsOf(const TMainModel& model)
 
 RTrajReadEnd ReadXtc(const std::string& file, TTraj& traj, const TReadProgress& progress)
 {
-    std::vector<unsigned char> bytes;
-    std::vector<int32_t> ints;
+    RXtcBuffers buffers;
     TTraj read;
-    RTrajReadEnd end = ReadFrames(file, read, progress,
-                                  [&](TBinaryInput& in, TTraj& t) { ReadXtcFrame(in, t, bytes, ints); });
+    RTrajReadEnd end = ReadFramesInto(file, read, progress, [&](TBinaryInput& in, TTraj& t) {
+        std::vector<RVector3f> xyz;
+        RScannedFrame frame;
+        ReadXtcFrame(in, t.AtomCount(), buffers, xyz, frame);
+        t.AddFrame(std::move(xyz), frame.cell, frame.timePs, frame.step);
+    });
     if (!end.Ok()) return end;
     read.bHasTime = true;
     SetSpacing(read);
@@ -351,10 +373,29 @@ RTrajReadEnd ReadXtc(const std::string& file, TTraj& traj, const TReadProgress& 
     return end;
 }
 
+RTrajReadEnd ScanXtc(const std::string& file, const std::function<bool(const RScannedFrame&)>& onFrame)
+{
+    RXtcBuffers buffers;
+    RScannedFrame frame;
+    int count = 0;
+    bool stopped = false;
+    RTrajReadEnd end = ReadFrames(
+        file, {},
+        [&](TBinaryInput& in) {
+            if (stopped) return in.Skip(in.Size() - in.Pos());
+            ReadXtcFrame(in, count > 0 ? static_cast<int>(frame.positions.size()) : 0, buffers, frame.positions,
+                         frame);
+            ++count;
+            stopped = !onFrame(frame);
+        },
+        [&] { return count; });
+    return end;
+}
+
 RTrajReadEnd ReadTrr(const std::string& file, TTraj& traj, const TReadProgress& progress)
 {
     TTraj read;
-    RTrajReadEnd end = ReadFrames(file, read, progress, ReadTrrFrame);
+    RTrajReadEnd end = ReadFramesInto(file, read, progress, ReadTrrFrame);
     if (!end.Ok()) return end;
     read.bHasTime = true;
     SetSpacing(read);
@@ -367,7 +408,7 @@ RTrajReadEnd ReadDcd(const std::string& file, TTraj& traj, const TReadProgress& 
     RDcdHeader header;
     bool headerRead = false;
     TTraj read;
-    RTrajReadEnd end = ReadFrames(
+    RTrajReadEnd end = ReadFramesInto(
         file, read, progress,
         [&](TBinaryInput& in, TTraj& t) {
             if (!headerRead) {

@@ -16,10 +16,21 @@ struct RTrajReadEnd {
     bool Ok() const { return error.empty() && !bCancelled; }
 };
 
+// A frame passed on by a scan; its buffers are reused for the next frame.
+struct RScannedFrame {
+    std::vector<RVector3f> positions; // Å
+    TCell cell;
+    double timePs = 0.0;
+    int64_t step = 0;
+};
+
 // Readers of MD trajectories: positions in Å, cells, times in ps. Each
 // replaces traj only when at least one frame was read and the reading was
 // not cancelled.
 RTrajReadEnd ReadXtc(const std::string& file, TTraj& traj, const TReadProgress& progress = {});
+// Every frame of an XTC file in turn, nothing kept (analysis passes);
+// onFrame returns false to stop.
+RTrajReadEnd ScanXtc(const std::string& file, const std::function<bool(const RScannedFrame&)>& onFrame);
 RTrajReadEnd ReadTrr(const std::string& file, TTraj& traj, const TReadProgress& progress = {});
 RTrajReadEnd ReadDcd(const std::string& file, TTraj& traj, const TReadProgress& progress = {});
 RTrajReadEnd ReadGroTrajectory(const std::string& file, TTraj& traj, const TReadProgress& progress = {});

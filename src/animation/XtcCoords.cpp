@@ -4,6 +4,7 @@
 #include "animation/XtcCoords.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -18,42 +19,60 @@ constexpr int kMagicInts[] = {
 constexpr int kFirstIdx = 9;
 constexpr int kLastIdx = static_cast<int>(std::size(kMagicInts));
 
+// The block as a stream of bits, most significant first, read through a
+// 64-bit window.
 class TBitReader {
 public:
-    TBitReader(const unsigned char* bytes, size_t n) : m_bytes(bytes), m_n(n) {}
+    TBitReader(const unsigned char* bytes, size_t n) : m_bytes(bytes), m_n(n), m_nBits(8 * n) {}
     bool Failed() const { return m_failed; }
 
-    int Bits(int nbits)
+    // 0 to 32 bits.
+    unsigned Bits(int nbits)
     {
-        const unsigned mask = nbits >= 32 ? 0xffffffffu : (1u << nbits) - 1;
-        unsigned num = 0;
-        while (nbits >= 8) {
-            m_lastByte = (m_lastByte << 8) | Byte();
-            num |= (m_lastByte >> m_lastBits) << (nbits - 8);
-            nbits -= 8;
+        if (nbits <= 0) return 0;
+        if (m_pos + static_cast<size_t>(nbits) > m_nBits) {
+            m_failed = true;
+            m_pos = m_nBits;
+            return 0;
         }
-        if (nbits > 0) {
-            if (m_lastBits < nbits) {
-                m_lastBits += 8;
-                m_lastByte = (m_lastByte << 8) | Byte();
-            }
-            m_lastBits -= nbits;
-            num |= (m_lastByte >> m_lastBits) & ((1u << nbits) - 1);
+        const size_t byte = m_pos >> 3;
+        uint64_t window = 0;
+        if (m_n - byte >= 8) {
+            std::memcpy(&window, m_bytes + byte, 8);
+            window = __builtin_bswap64(window);
+        } else {
+            for (size_t k = 0; byte + k < m_n; ++k) window |= static_cast<uint64_t>(m_bytes[byte + k]) << (56 - 8 * k);
         }
-        return static_cast<int>(num & mask);
+        window <<= (m_pos & 7);
+        m_pos += static_cast<size_t>(nbits);
+        return static_cast<unsigned>(window >> (64 - nbits));
     }
 
-    // nints integers of the given ranges packed into nbits bits.
-    void Ints(int nints, int nbits, const unsigned* sizes, int* nums)
+    // Three integers of the given ranges packed into one number of nbits
+    // bits, stored least significant byte first.
+    void Ints(int nbits, const unsigned* sizes, int* nums)
     {
+        if (nbits <= 64) {
+            uint64_t packed = 0;
+            int shift = 0;
+            for (; nbits > 8; nbits -= 8, shift += 8) packed |= static_cast<uint64_t>(Bits(8)) << shift;
+            if (nbits > 0) packed |= static_cast<uint64_t>(Bits(nbits)) << shift;
+            nums[2] = static_cast<int>(packed % sizes[2]);
+            packed /= sizes[2];
+            nums[1] = static_cast<int>(packed % sizes[1]);
+            packed /= sizes[1];
+            nums[0] = static_cast<int>(static_cast<uint32_t>(packed));
+            return;
+        }
+        // Wider numbers by long division over their bytes.
         int bytes[32] = {};
         int nBytes = 0;
-        while (nbits > 8) {
-            bytes[nBytes++] = Bits(8);
+        while (nbits > 8 && nBytes < 31) {
+            bytes[nBytes++] = static_cast<int>(Bits(8));
             nbits -= 8;
         }
-        if (nbits > 0) bytes[nBytes++] = Bits(nbits);
-        for (int i = nints - 1; i > 0; --i) {
+        if (nbits > 0) bytes[nBytes++] = static_cast<int>(Bits(std::min(nbits, 8)));
+        for (int i = 2; i > 0; --i) {
             unsigned num = 0;
             for (int j = nBytes - 1; j >= 0; --j) {
                 num = (num << 8) | static_cast<unsigned>(bytes[j]);
@@ -68,19 +87,8 @@ public:
     }
 
 private:
-    unsigned Byte()
-    {
-        if (m_next >= m_n) {
-            m_failed = true;
-            return 0;
-        }
-        return m_bytes[m_next++];
-    }
-
     const unsigned char* m_bytes;
-    size_t m_n, m_next = 0;
-    unsigned m_lastByte = 0;
-    int m_lastBits = 0;
+    size_t m_n, m_nBits, m_pos = 0;
     bool m_failed = false;
 };
 
@@ -155,16 +163,16 @@ bool DecompressXtcCoords(const RXtcBlock& block, int natoms, int32_t* out, std::
     for (int i = 0; i < natoms;) {
         int thiscoord[3];
         if (bitsize == 0) {
-            for (int k = 0; k < 3; ++k) thiscoord[k] = bits.Bits(bitsizeint[k]);
+            for (int k = 0; k < 3; ++k) thiscoord[k] = static_cast<int>(bits.Bits(bitsizeint[k]));
         } else {
-            bits.Ints(3, bitsize, sizeint, thiscoord);
+            bits.Ints(bitsize, sizeint, thiscoord);
         }
         ++i;
         for (int k = 0; k < 3; ++k) thiscoord[k] = Plus(thiscoord[k], block.minint[k]);
         int prevcoord[3] = {thiscoord[0], thiscoord[1], thiscoord[2]};
         int isSmaller = 0;
         if (bits.Bits(1) == 1) {
-            run = bits.Bits(5);
+            run = static_cast<int>(bits.Bits(5));
             isSmaller = run % 3;
             run -= isSmaller;
             --isSmaller;
@@ -173,7 +181,7 @@ bool DecompressXtcCoords(const RXtcBlock& block, int natoms, int32_t* out, std::
         if (run > 0) {
             if (i + run / 3 > natoms) return why = "more atoms than the frame holds", false;
             for (int k = 0; k < run; k += 3) {
-                bits.Ints(3, smallidx, sizesmall, thiscoord);
+                bits.Ints(smallidx, sizesmall, thiscoord);
                 ++i;
                 for (int c = 0; c < 3; ++c) thiscoord[c] = Plus(thiscoord[c], Plus(prevcoord[c], -smallnum));
                 if (k == 0) {

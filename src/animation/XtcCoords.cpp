@@ -27,7 +27,10 @@ public:
     bool Failed() const { return m_failed; }
 
     // 0 to 32 bits.
-    unsigned Bits(int nbits)
+    unsigned Bits(int nbits) { return static_cast<unsigned>(Wide(nbits)); }
+
+    // 0 to 56 bits.
+    uint64_t Wide(int nbits)
     {
         if (nbits <= 0) return 0;
         if (m_pos + static_cast<size_t>(nbits) > m_nBits) {
@@ -45,7 +48,7 @@ public:
         }
         window <<= (m_pos & 7);
         m_pos += static_cast<size_t>(nbits);
-        return static_cast<unsigned>(window >> (64 - nbits));
+        return window >> (64 - nbits);
     }
 
     // Three integers of the given ranges packed into one number of nbits
@@ -54,9 +57,19 @@ public:
     {
         if (nbits <= 64) {
             uint64_t packed = 0;
-            int shift = 0;
-            for (; nbits > 8; nbits -= 8, shift += 8) packed |= static_cast<uint64_t>(Bits(8)) << shift;
-            if (nbits > 0) packed |= static_cast<uint64_t>(Bits(nbits)) << shift;
+            if (nbits <= 56) {
+                // One read: whole bytes first (least significant first), then the remaining bits.
+                const int rem = nbits > 8 ? (nbits % 8 == 0 ? 8 : nbits % 8) : nbits;
+                const int whole = (nbits - rem) / 8;
+                const uint64_t v = Wide(nbits);
+                const uint64_t bytes = v >> rem;
+                packed = (whole > 0 ? __builtin_bswap64(bytes) >> (64 - 8 * whole) : 0) |
+                         ((v & ((uint64_t{1} << rem) - 1)) << (8 * whole));
+            } else {
+                int shift = 0;
+                for (; nbits > 8; nbits -= 8, shift += 8) packed |= static_cast<uint64_t>(Bits(8)) << shift;
+                if (nbits > 0) packed |= static_cast<uint64_t>(Bits(nbits)) << shift;
+            }
             nums[2] = static_cast<int>(packed % sizes[2]);
             packed /= sizes[2];
             nums[1] = static_cast<int>(packed % sizes[1]);
@@ -64,7 +77,13 @@ public:
             nums[0] = static_cast<int>(static_cast<uint32_t>(packed));
             return;
         }
-        // Wider numbers by long division over their bytes.
+        Wider(nbits, sizes, nums);
+    }
+
+private:
+    // Numbers wider than 64 bits, by long division over their bytes.
+    [[gnu::noinline]] void Wider(int nbits, const unsigned* sizes, int* nums)
+    {
         int bytes[32] = {};
         int nBytes = 0;
         while (nbits > 8 && nBytes < 31) {
@@ -86,7 +105,6 @@ public:
                                    (static_cast<unsigned>(bytes[2]) << 16) | (static_cast<unsigned>(bytes[3]) << 24));
     }
 
-private:
     const unsigned char* m_bytes;
     size_t m_n, m_nBits, m_pos = 0;
     bool m_failed = false;

@@ -36,9 +36,7 @@ TFrameAnimationPanel::TFrameAnimationPanel(TAnimationModel& anim, TMainModel& mo
                                            std::function<void(bool)> shown, QWidget* parent)
     : QWidget(parent), m_anim(anim), m_model(model), m_shown(std::move(shown)), m_list(new QListWidget(this)),
       m_slider(new QSlider(Qt::Horizontal, this)), m_loop(new QCheckBox(tr("Loop"), this)),
-      m_speed(new QSpinBox(this)), m_play(nullptr), m_timer(new QTimer(this)), m_chart(new QChart),
-      m_chartView(new QChartView(m_chart, this)), m_series(new QLineSeries), m_marker(new QScatterSeries),
-      m_frameLabel(new QLabel(this))
+      m_speed(new QSpinBox(this)), m_play(nullptr), m_timer(new QTimer(this)), m_frameLabel(new QLabel(this))
 {
     setObjectName("AnimationPanel");
     m_list->setObjectName("FrameList");
@@ -60,6 +58,37 @@ TFrameAnimationPanel::TFrameAnimationPanel(TAnimationModel& anim, TMainModel& mo
     controls->addWidget(m_speed);
     controls->addWidget(m_frameLabel, 1);
 
+    auto* left = new QVBoxLayout;
+    left->addWidget(m_list, 1);
+    left->addWidget(CreateCommands());
+    auto* right = new QVBoxLayout;
+    right->addLayout(controls);
+    right->addWidget(m_slider);
+    m_plotArea = new QVBoxLayout;
+    right->addLayout(m_plotArea, 1);
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left, 1);
+    layout->addLayout(right, 3);
+
+    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (!m_following && row >= 0) ShowFrame(row);
+    });
+    connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
+        if (!m_following) ShowFrame(value);
+    });
+    connect(m_speed, &QSpinBox::valueChanged, this, [this](int fps) { m_timer->setInterval(1000 / fps); });
+    m_timer->setInterval(1000 / m_speed->value());
+    connect(m_timer, &QTimer::timeout, this, &TFrameAnimationPanel::Tick);
+}
+
+void TFrameAnimationPanel::CreatePlot()
+{
+    // Made when first needed: a window that never shows frames loads no chart
+    // text, which the chart library would otherwise free after the display is gone.
+    m_chart = new QChart;
+    m_chartView = new QChartView(m_chart, this);
+    m_series = new QLineSeries;
+    m_marker = new QScatterSeries;
     m_chart->addSeries(m_series);
     m_chart->addSeries(m_marker);
     m_chart->legend()->hide();
@@ -81,26 +110,7 @@ TFrameAnimationPanel::TFrameAnimationPanel(TAnimationModel& anim, TMainModel& mo
     connect(m_series, &QLineSeries::clicked, this, &TFrameAnimationPanel::PlotClicked);
     connect(m_marker, &QScatterSeries::clicked, this, &TFrameAnimationPanel::PlotClicked);
 
-    auto* left = new QVBoxLayout;
-    left->addWidget(m_list, 1);
-    left->addWidget(CreateCommands());
-    auto* right = new QVBoxLayout;
-    right->addLayout(controls);
-    right->addWidget(m_slider);
-    right->addWidget(m_chartView, 1);
-    auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(right, 3);
-
-    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (!m_following && row >= 0) ShowFrame(row);
-    });
-    connect(m_slider, &QSlider::valueChanged, this, [this](int value) {
-        if (!m_following) ShowFrame(value);
-    });
-    connect(m_speed, &QSpinBox::valueChanged, this, [this](int fps) { m_timer->setInterval(1000 / fps); });
-    m_timer->setInterval(1000 / m_speed->value());
-    connect(m_timer, &QTimer::timeout, this, &TFrameAnimationPanel::Tick);
+    m_plotArea->addWidget(m_chartView);
 }
 
 QPushButton* TFrameAnimationPanel::Button(const QString& text, const QString& tip, const std::function<void()>& action)
@@ -159,6 +169,11 @@ QWidget* TFrameAnimationPanel::CreateCommands()
 void TFrameAnimationPanel::SequenceChanged()
 {
     Pause();
+    if (m_anim.GetNframe() == 0) {
+        m_list->clear();
+        return;
+    }
+    if (!m_chart) CreatePlot();
     m_anim.m_iFrame = std::clamp(m_anim.m_iFrame, 0, std::max(0, m_anim.GetNframe() - 1));
     m_following = true;
     m_slider->setRange(0, std::max(0, m_anim.GetNframe() - 1));
@@ -254,7 +269,7 @@ void TFrameAnimationPanel::Follow()
     m_slider->setValue(i);
     if (m_list->currentRow() != i) m_list->setCurrentRow(i);
     m_following = false;
-    if (i < m_anim.GetNframe()) m_marker->replace(QList<QPointF>{{static_cast<double>(i), m_anim.GetPlotValue(i)}});
+    if (m_marker && i < m_anim.GetNframe()) m_marker->replace(QList<QPointF>{{static_cast<double>(i), m_anim.GetPlotValue(i)}});
     m_frameLabel->setText(tr("Frame %1 of %2").arg(i + 1).arg(m_anim.GetNframe()));
 }
 

@@ -15,6 +15,7 @@ class QScatterSeries;
 class QSlider;
 class QSpinBox;
 class QTimer;
+class QVBoxLayout;
 
 // The animation panel: the frames with their values, a slider, stepping and
 // playing, a plot of the values whose click jumps to a frame, and the
@@ -62,6 +63,7 @@ public:
 private:
     QPushButton* Button(const QString& text, const QString& tip, const std::function<void()>& action);
     QWidget* CreateCommands();
+    void CreatePlot();
     void Tick();
     void RefreshList();
     void RefreshPlot();
@@ -77,10 +79,11 @@ private:
     QSpinBox* m_speed;
     QPushButton* m_play;
     QTimer* m_timer;
-    QChart* m_chart;
-    QChartView* m_chartView;
-    QLineSeries* m_series;
-    QScatterSeries* m_marker;
+    QVBoxLayout* m_plotArea;
+    QChart* m_chart = nullptr; // the plot and its series exist once there were frames
+    QChartView* m_chartView = nullptr;
+    QLineSeries* m_series = nullptr;
+    QScatterSeries* m_marker = nullptr;
     QLabel* m_frameLabel;
     bool m_following = false; // list and slider moved by the program, not the user
 };

@@ -2,12 +2,18 @@
 #include "app/BatchJobs.h"
 #include "app/BatchJson.h"
 #include "app/Startup.h"
+#include "animation/AnimationModel.h"
+#include "animation/AnimationOpen.h"
 #include "fileio/Smiles.h"
 #include "jobs/Env.h"
 #include "jobs/Proj.h"
 #include "jobs/ProjOpen.h"
 #include "model/EditHydrogen.h"
 #include "model/MainModel.h"
+#include "model/NumberText.h"
+
+#include <climits>
+#include <filesystem>
 
 #include <memory>
 
@@ -23,11 +29,28 @@ bool OpenProject(const std::string& path, const TMainModel& model, RBatchSession
     return true;
 }
 
+bool SelectFrameOption(const std::string& number, TMainModel& model, TAnimationModel& anim)
+{
+    const std::optional<long long> n = ParseInt(number);
+    if (!n || *n < INT_MIN || *n > INT_MAX) {
+        TEnv::WritelnConsole("ERROR: -frame takes a frame number, not \"" + number + "\".");
+        return false;
+    }
+    return SelectFrame(static_cast<int>(*n), model, anim);
+}
+
 bool RunTool(const std::string& option, const std::vector<std::string>& args, TMainModel& model,
-             RBatchSession& session)
+             RBatchSession& session, TAnimationModel& anim)
 {
     if (option == "-project") return OpenProject(args.front(), model, session);
-    if (option == "-json") return WriteBatchJson(args.front(), model, session.m_results ? &*session.m_results : nullptr);
+    if (option == "-json")
+        return WriteBatchJson(args.front(), model, session.m_results ? &*session.m_results : nullptr, &anim);
+    if (option == "-traj") {
+        std::error_code ec;
+        const std::string path = std::filesystem::absolute(args.front(), ec).string();
+        return AttachTrajectory(path, model, anim, ReportingProgress("Reading " + path));
+    }
+    if (option == "-frame") return SelectFrameOption(args.front(), model, anim);
     if (const std::optional<bool> done = RunJobOption(option, args, model, session)) return *done;
     if (option == "-hadd") {
         // The window asks for a Z-matrix first; a run has no one to ask. Files
@@ -50,10 +73,10 @@ bool RunTool(const std::string& option, const std::vector<std::string>& args, TM
 
 } // namespace
 
-RCommandLineActions StructureActions(TMainModel& model)
+RCommandLineActions StructureActions(TMainModel& model, TAnimationModel& anim)
 {
     RCommandLineActions actions;
-    actions.openInput = [&](const std::string& path) { return LoadStructure(path, model); };
+    actions.openInput = [&](const std::string& path) { return LoadStructure(path, model, anim); };
     actions.buildFromSmiles = [&](const std::string& smiles, const std::string& builder) {
         const ESmilesBuilder how = builder == "-smilesbabel" ? ESmilesBuilder::Program : ESmilesBuilder::Library;
         std::string error;
@@ -63,9 +86,9 @@ RCommandLineActions StructureActions(TMainModel& model)
     };
     actions.save = [&](const std::string& path) { return SaveStructure(path, model); };
     actions.inputPath = [&] { return model.GetFilePath(); };
-    actions.runTool = [&model, session = std::make_shared<RBatchSession>()](const std::string& option,
-                                                                           const std::vector<std::string>& args) {
-        return RunTool(option, args, model, *session);
+    actions.runTool = [&model, &anim, session = std::make_shared<RBatchSession>()](
+                          const std::string& option, const std::vector<std::string>& args) {
+        return RunTool(option, args, model, *session, anim);
     };
     return actions;
 }
@@ -73,9 +96,13 @@ RCommandLineActions StructureActions(TMainModel& model)
 int RunBatch(const std::vector<std::string>& args)
 {
     TMainModel model;
-    const bool ok = TCommandLine::Process(args, StructureActions(model));
+    TAnimationModel anim;
+    const bool ok = TCommandLine::Process(args, StructureActions(model, anim));
     if (ok && model.GetAtomCount() > 0)
         TEnv::WritelnConsole(model.GetFileName() + ": " + std::to_string(model.GetAtomCount()) + " atoms, " +
-                             std::to_string(model.GetBondCount()) + " bonds, " + model.GetMolFormula());
+                             std::to_string(model.GetBondCount()) + " bonds, " + model.GetMolFormula() +
+                             (anim.GetNframe() > 0 ? ", frame " + std::to_string(anim.m_iFrame + 1) + " of " +
+                                                         std::to_string(anim.GetNframe())
+                                                   : ""));
     return ok ? 0 : 1;
 }

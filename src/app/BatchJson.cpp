@@ -1,4 +1,5 @@
 #include "app/BatchJson.h"
+#include "animation/AnimationJson.h"
 #include "fileio/SpaceGroupJson.h"
 #include "jobs/Env.h"
 #include "model/AtomicFile.h"
@@ -51,7 +52,7 @@ void AddResults(RJson& doc, const TQMProp& r)
 
 } // namespace
 
-RJson BatchJson(const TMainModel& model, const TQMProp* results)
+RJson BatchJson(const TMainModel& model, const TQMProp* results, const TAnimationModel* anim)
 {
     RJson doc = RJson::MakeObject();
     doc.Set("atoms", Atoms(model));
@@ -61,12 +62,14 @@ RJson BatchJson(const TMainModel& model, const TQMProp* results)
         AddSpaceGroupJson(model, doc);
     }
     if (results) AddResults(doc, *results);
+    if (anim) AddAnimationJson(doc, *anim, model);
     return doc;
 }
 
-bool WriteBatchJson(const std::string& path, const TMainModel& model, const TQMProp* results)
+bool WriteBatchJson(const std::string& path, const TMainModel& model, const TQMProp* results,
+                    const TAnimationModel* anim)
 {
-    if (WriteFileAtomically(path, BatchJson(model, results).Dump())) return true;
+    if (WriteFileAtomically(path, BatchJson(model, results, anim).Dump())) return true;
     TEnv::WritelnConsole("Cannot write " + path);
     return false;
 }

@@ -50,6 +50,8 @@ constexpr std::array kOptions = std::to_array<ROption>({
     {"-project", 1, "-project must have 1 argument", "FILE.zvpj", "open the project, or create it with the structure"},
     {"-run", 1, "Solver for -run is not specified.", "SOLVER", "generate a job of the project for SOLVER (mopac) and queue it"},
     {"-wait", 0, "", "", "wait for the job of -run to end and read its results"},
+    {"-traj", 1, "File name for -traj is not specified.", "FILE", "load a trajectory (XTC, TRR, DCD, multi-frame GRO/XYZ/PDB) onto the input structure"},
+    {"-frame", 1, "Frame number for -frame is not specified.", "N", "make frame N current (1-based; negative counts from the end)"},
     {"-json", 1, "File name for -json is not specified.", "FILE", "write the current structure and its results as JSON to FILE"},
     {"-o", 1, "File type for -o is not specified.", "EXT", "save beside the input with extension EXT (xyz, mol, pdb, zvm, ...)"},
     {"-outfile", 1, "File name for -outfile is not specified.", "FILE", "save as FILE"},

@@ -46,6 +46,7 @@ TFormMain::TFormMain(QWidget* parent)
 
     CreateMenus();
     CreateProjectPanes();
+    CreateAnimationPane();
     AttachEditCommands();
 
     auto* progress = new QProgressBar(this);

@@ -1,4 +1,5 @@
 #pragma once
+#include "animation/AnimationModel.h"
 #include "app/QtUserInteraction.h"
 #include "jobs/Proj.h"
 #include "model/MainModel.h"
@@ -17,6 +18,7 @@ class QMenu;
 class QSplitter;
 class QTableWidget;
 class TElementSelector;
+class TFrameAnimationPanel;
 class TFrameProjTree;
 class TFrameRecentProj;
 class QToolBar;
@@ -53,6 +55,8 @@ public:
     QTableWidget* CoordinateList() const { return m_coordinates; }
     TElementSelector* ElementSelector() const { return m_elements; }
     TThreeView3D* View() const { return m_view; }
+    TFrameAnimationPanel* AnimationPanel() const { return m_animPanel; }
+    const TAnimationModel& Animation() const { return m_anim; }
     QComboBox* FragmentSelector() const { return m_fragments; }
     // The close question; true when closing may go ahead.
     bool AskSaveChanges();
@@ -104,6 +108,12 @@ private:
     void AtomPicked(int index);
 
     void StructureChanged();
+    // The animation panel and its dock (FormMainAnimation.cpp).
+    void CreateAnimationPane();
+    // A frame was loaded into the model: the view follows, the atom list too unless playing.
+    void FrameShown(bool zoom);
+    // The sequence was replaced: the panel shows it, or hides for a single structure.
+    void SequenceReplaced();
     // A structure other than the edited one is now shown: new history, remembered file, camera reset.
     void StructureReplaced();
     void RefreshCoordinateList();
@@ -114,6 +124,7 @@ private:
     void StoreGeometry();
 
     TMainModel m_model;
+    TAnimationModel m_anim; // the frames of a multi-frame file; empty for a single structure
     TProj m_proj;
     std::optional<TQMProp> m_results;
     TQtUserInteraction m_interaction;
@@ -129,4 +140,6 @@ private:
     QDockWidget* m_projDock = nullptr;
     TFrameProjTree* m_projTree = nullptr;
     TFrameRecentProj* m_recentProjs = nullptr;
+    QDockWidget* m_animDock = nullptr;
+    TFrameAnimationPanel* m_animPanel = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "app/DialogFilters.h"
 #include "app/ElementSelector.h"
 #include "app/FormMain.h"
+#include "app/OpenWithProgress.h"
 #include "app/Startup.h"
 #include "fileio/OpenFile.h"
 #include "jobs/Env.h"
@@ -18,15 +19,18 @@
 bool TFormMain::OpenFile(const QString& path)
 {
     TMainModel loaded;
-    if (!LoadStructure(path.toStdString(), loaded)) return false;
+    TAnimationModel frames;
+    if (!OpenWithProgress(path.toStdString(), loaded, frames, this)) return false;
     m_model = std::move(loaded);
+    m_anim = std::move(frames);
     StructureReplaced();
+    SequenceReplaced();
     return true;
 }
 
 void TFormMain::RunCommandLine(const std::vector<std::string>& args)
 {
-    RCommandLineActions actions = StructureActions(m_model);
+    RCommandLineActions actions = StructureActions(m_model, m_anim);
     // "-project" opens the project in the window; the options after it act on its structure.
     actions.runTool = [this, others = actions.runTool](const std::string& option,
                                                        const std::vector<std::string>& optionArgs) {
@@ -39,6 +43,7 @@ void TFormMain::RunCommandLine(const std::vector<std::string>& args)
     };
     TCommandLine::Process(args, actions);
     StructureReplaced();
+    SequenceReplaced();
 }
 
 void TFormMain::StructureReplaced()
@@ -71,8 +76,10 @@ void TFormMain::NewC()
 {
     if (!AskSaveChanges()) return;
     m_model.Init();
+    m_anim.Clear();
     TEditHistory::ClearStack();
     StructureChanged();
+    SequenceReplaced();
 }
 
 void TFormMain::OpenC()
@@ -105,8 +112,10 @@ void TFormMain::CloseC()
 {
     if (!AskSaveChanges()) return;
     m_model.Init();
+    m_anim.Clear();
     TEditHistory::ClearStack();
     StructureChanged();
+    SequenceReplaced();
 }
 
 void TFormMain::ColorSetC(int set)

@@ -115,7 +115,9 @@ void TFormMain::ShowProject(TProj&& proj, bool bLoadStructure)
     m_proj = std::move(proj);
     RememberProject(m_proj.GetFileProj());
     m_projTree->Rebuild();
+    if (bLoadStructure) m_anim.Clear();
     StructureReplaced();
+    SequenceReplaced();
 }
 
 void TFormMain::RememberProject(const std::string& projFile)
@@ -135,7 +137,9 @@ void TFormMain::DeleteWorkDirC(const QString& workDir)
     const auto switchTo = [this](const std::string& projStructure) {
         if (!AskSaveChanges()) return false;
         m_model = ProjStructure(projStructure);
+        m_anim.Clear();
         StructureReplaced();
+        SequenceReplaced();
         return true;
     };
     const bool deleted = DeleteWorkDirAsking(m_proj, workDir.toStdString(), m_model.GetFilePath(), switchTo);

@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "animation/AnimationOpen.h"
 #include "fileio/FileExtension.h"
 #include "fileio/OpenDialogFilters.h"
 #include "fileio/OpenFile.h"
@@ -61,6 +62,18 @@ bool LoadStructure(const std::string& path, TMainModel& model)
     model.SetFilePath(absolute);
     model.SetAsUnmodified();
     return true;
+}
+
+bool LoadStructure(const std::string& path, TMainModel& model, TAnimationModel& anim)
+{
+    std::error_code ec;
+    const std::string absolute = std::filesystem::absolute(path, ec).string();
+    if (LowerExtension(absolute) == "zvb" || !std::filesystem::is_regular_file(path, ec)) {
+        if (!LoadStructure(path, model)) return false;
+        anim.Clear();
+        return true;
+    }
+    return OpenWithFrames(absolute, model, anim, ReportingProgress("Reading " + absolute));
 }
 
 bool SaveStructure(const std::string& path, TMainModel& model)

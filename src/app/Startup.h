@@ -10,8 +10,13 @@ bool InitializeCore(bool silent);
 // Loads a structure file through the open dispatcher, or a structure
 // snapshot (.zvb), into the model; false after a message, with the model
 // unchanged.
+class TAnimationModel;
 class TMainModel;
 bool LoadStructure(const std::string& path, TMainModel& model);
+// The same, a multi-frame file (or a trajectory with its structure beside
+// it) filling anim with its frames and showing the first; anim is emptied
+// for a single structure.
+bool LoadStructure(const std::string& path, TMainModel& model, TAnimationModel& anim);
 
 // Saves through the writer of the path's extension; on success the model
 // takes the path and is unmodified. False after a message.

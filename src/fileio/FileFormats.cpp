@@ -1,5 +1,6 @@
 #include "fileio/FileFormats.h"
 #include "fileio/Cif.h"
+#include "fileio/Gro.h"
 #include "fileio/ModelFile.h"
 #include "fileio/Mol2.h"
 #include "fileio/Pdb.h"
@@ -133,6 +134,14 @@ void AddCrystalFormats(RFileFormats& formats)
     };
 }
 
+void AddGro(RFileFormats& formats)
+{
+    formats.readers[FTYPE_GRO] = TGro::ReadGro;
+    // Residue by residue, as for PDB files: the atom names tell the residues apart.
+    formats.afterRead[FTYPE_GRO] = [](TMainModel& model) { model.ConnectBondsPDB(); };
+    formats.writers[FTYPE_GRO] = TGro::SaveGro;
+}
+
 RFileFormats BuiltInFormats()
 {
     RFileFormats formats;
@@ -140,6 +149,7 @@ RFileFormats BuiltInFormats()
     AddMolFormats(formats);
     AddPdb(formats);
     AddCrystalFormats(formats);
+    AddGro(formats);
     AddModelFile(formats);
     return formats;
 }

@@ -146,7 +146,7 @@ EFtype DetermineFileType(const std::string& fileName)
     if (ext == "mol" || ext == "mdl" || ext == "molx")
         return tests.qeSolventMolecule && tests.qeSolventMolecule(fileName) ? FTYPE_QE_MOL : FTYPE_MOL;
     if (ext == "mol2") return CountOr(tests.mol2Molecules, fileName, 1) >= 2 ? FTYPE_MOL2_ANIM : FTYPE_MOL2;
-    if (ext == "xyz" || ext == "md") {
+    if (ext == "xyz" || ext == "extxyz" || ext == "md") {
         const int frames = CountOr(tests.xyzFrames, fileName, 1);
         return frames > 1 ? FTYPE_XYZ_ANIM : frames == 1 ? FTYPE_XYZ : FTYPE_ALL;
     }

@@ -418,6 +418,13 @@ bool TXYZ::SaveXYZ(const std::string& fileName, const TMainModel& model, const R
     return false;
 }
 
+std::string TXYZ::FrameText(const TMainModel& model)
+{
+    RXyzWriteOptions options = RXyzWriteOptions::FromSettings();
+    options.m_bUseLegacyXyz = false;
+    return XyzText("", model, options);
+}
+
 int TXYZ::CountXYZModel(const std::string& fileName)
 {
     const std::optional<TLines> lines = LoadLines(fileName);

@@ -30,6 +30,9 @@ public:
     // False, after a message, when the file cannot be written.
     static bool SaveXYZ(const std::string& fileName, const TMainModel& model);
     static bool SaveXYZ(const std::string& fileName, const TMainModel& model, const RXyzWriteOptions& options);
+    // One frame as the writer lays it out, count and title lines always
+    // included (frames of a multi-frame file follow each other).
+    static std::string FrameText(const TMainModel& model);
     // Number of frames; 0, after a message, when the file cannot be split
     // into frames.
     static int CountXYZModel(const std::string& fileName);

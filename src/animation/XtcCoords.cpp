@@ -1,0 +1,230 @@
+// The xdr3dfcoord packing: integer coordinates stored with as few bits as
+// their range needs, and runs of close atoms (as in water) stored as small
+// differences from the previous atom.
+#include "animation/XtcCoords.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kMagicInts[] = {
+    0,       0,       0,       0,       0,       0,       0,        0,        0,        8,        10,
+    12,      16,      20,      25,      32,      40,      50,       64,       80,       101,      128,
+    161,     203,     256,     322,     406,     512,     645,      812,      1024,     1290,     1625,
+    2048,    2580,    3250,    4096,    5060,    6501,    8192,     10321,    13003,    16384,    20642,
+    26007,   32768,   41285,   52015,   65536,   82570,   104031,   131072,   165140,   208063,   262144,
+    330280,  416127,  524287,  660561,  832255,  1048576, 1321122,  1664510,  2097152,  2642245,  3329021,
+    4194304, 5284491, 6658042, 8388607, 10568983, 13316085, 16777216};
+constexpr int kFirstIdx = 9;
+constexpr int kLastIdx = static_cast<int>(std::size(kMagicInts));
+
+// The block as a stream of bits, most significant first, read through a
+// 64-bit window.
+class TBitReader {
+public:
+    TBitReader(const unsigned char* bytes, size_t n) : m_bytes(bytes), m_n(n), m_nBits(8 * n) {}
+    bool Failed() const { return m_failed; }
+
+    // 0 to 32 bits.
+    unsigned Bits(int nbits) { return static_cast<unsigned>(Wide(nbits)); }
+
+    // 0 to 56 bits.
+    uint64_t Wide(int nbits)
+    {
+        if (nbits <= 0) return 0;
+        if (m_pos + static_cast<size_t>(nbits) > m_nBits) {
+            m_failed = true;
+            m_pos = m_nBits;
+            return 0;
+        }
+        const size_t byte = m_pos >> 3;
+        uint64_t window = 0;
+        if (m_n - byte >= 8) {
+            std::memcpy(&window, m_bytes + byte, 8);
+            window = __builtin_bswap64(window);
+        } else {
+            for (size_t k = 0; byte + k < m_n; ++k) window |= static_cast<uint64_t>(m_bytes[byte + k]) << (56 - 8 * k);
+        }
+        window <<= (m_pos & 7);
+        m_pos += static_cast<size_t>(nbits);
+        return window >> (64 - nbits);
+    }
+
+    // Three integers of the given ranges packed into one number of nbits
+    // bits, stored least significant byte first.
+    void Ints(int nbits, const unsigned* sizes, int* nums)
+    {
+        if (nbits <= 64) {
+            uint64_t packed = 0;
+            if (nbits <= 56) {
+                // One read: whole bytes first (least significant first), then the remaining bits.
+                const int rem = nbits > 8 ? (nbits % 8 == 0 ? 8 : nbits % 8) : nbits;
+                const int whole = (nbits - rem) / 8;
+                const uint64_t v = Wide(nbits);
+                const uint64_t bytes = v >> rem;
+                packed = (whole > 0 ? __builtin_bswap64(bytes) >> (64 - 8 * whole) : 0) |
+                         ((v & ((uint64_t{1} << rem) - 1)) << (8 * whole));
+            } else {
+                int shift = 0;
+                for (; nbits > 8; nbits -= 8, shift += 8) packed |= static_cast<uint64_t>(Bits(8)) << shift;
+                if (nbits > 0) packed |= static_cast<uint64_t>(Bits(nbits)) << shift;
+            }
+            nums[2] = static_cast<int>(packed % sizes[2]);
+            packed /= sizes[2];
+            nums[1] = static_cast<int>(packed % sizes[1]);
+            packed /= sizes[1];
+            nums[0] = static_cast<int>(static_cast<uint32_t>(packed));
+            return;
+        }
+        Wider(nbits, sizes, nums);
+    }
+
+private:
+    // Numbers wider than 64 bits, by long division over their bytes.
+    [[gnu::noinline]] void Wider(int nbits, const unsigned* sizes, int* nums)
+    {
+        int bytes[32] = {};
+        int nBytes = 0;
+        while (nbits > 8 && nBytes < 31) {
+            bytes[nBytes++] = static_cast<int>(Bits(8));
+            nbits -= 8;
+        }
+        if (nbits > 0) bytes[nBytes++] = static_cast<int>(Bits(std::min(nbits, 8)));
+        for (int i = 2; i > 0; --i) {
+            unsigned num = 0;
+            for (int j = nBytes - 1; j >= 0; --j) {
+                num = (num << 8) | static_cast<unsigned>(bytes[j]);
+                const unsigned p = num / sizes[i];
+                bytes[j] = static_cast<int>(p);
+                num -= p * sizes[i];
+            }
+            nums[i] = static_cast<int>(num);
+        }
+        nums[0] = static_cast<int>(static_cast<unsigned>(bytes[0]) | (static_cast<unsigned>(bytes[1]) << 8) |
+                                   (static_cast<unsigned>(bytes[2]) << 16) | (static_cast<unsigned>(bytes[3]) << 24));
+    }
+
+    const unsigned char* m_bytes;
+    size_t m_n, m_nBits, m_pos = 0;
+    bool m_failed = false;
+};
+
+int SizeOfInt(unsigned size)
+{
+    unsigned long long num = 1;
+    int bits = 0;
+    while (size >= num && bits < 32) {
+        ++bits;
+        num <<= 1;
+    }
+    return bits;
+}
+
+int SizeOfInts(int nints, const unsigned* sizes)
+{
+    unsigned bytes[32] = {1};
+    int nBytes = 1, nBits = 0;
+    for (int i = 0; i < nints; ++i) {
+        unsigned tmp = 0;
+        int k = 0;
+        for (; k < nBytes; ++k) {
+            tmp = bytes[k] * sizes[i] + tmp;
+            bytes[k] = tmp & 0xff;
+            tmp >>= 8;
+        }
+        while (tmp != 0 && k < 32) {
+            bytes[k++] = tmp & 0xff;
+            tmp >>= 8;
+        }
+        nBytes = k;
+    }
+    unsigned num = 1;
+    --nBytes;
+    while (bytes[nBytes] >= num && nBits < 32) {
+        ++nBits;
+        num *= 2;
+    }
+    return nBits + nBytes * 8;
+}
+
+// Wrapping addition: a damaged file must not overflow a signed integer.
+int Plus(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }
+
+} // namespace
+
+bool DecompressXtcCoords(const RXtcBlock& block, int natoms, int32_t* out, std::string& why)
+{
+    unsigned sizeint[3];
+    int bitsizeint[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        const long long range = static_cast<long long>(block.maxint[k]) - block.minint[k] + 1;
+        if (range <= 0 || range > 0xffffffffLL) return why = "invalid coordinate range", false;
+        sizeint[k] = static_cast<unsigned>(range);
+    }
+    int bitsize = 0;
+    if ((sizeint[0] | sizeint[1] | sizeint[2]) > 0xffffff) {
+        for (int k = 0; k < 3; ++k) bitsizeint[k] = SizeOfInt(sizeint[k]);
+    } else {
+        bitsize = SizeOfInts(3, sizeint);
+    }
+    int smallidx = block.smallidx;
+    if (smallidx < kFirstIdx || smallidx >= kLastIdx) return why = "invalid small-integer index", false;
+    int smaller = kMagicInts[std::max(kFirstIdx, smallidx - 1)] / 2;
+    int smallnum = kMagicInts[smallidx] / 2;
+    unsigned sizesmall[3] = {static_cast<unsigned>(kMagicInts[smallidx]), static_cast<unsigned>(kMagicInts[smallidx]),
+                             static_cast<unsigned>(kMagicInts[smallidx])};
+
+    TBitReader bits(block.bytes, block.nBytes);
+    int32_t* write = out;
+    int run = 0;
+    for (int i = 0; i < natoms;) {
+        int thiscoord[3];
+        if (bitsize == 0) {
+            for (int k = 0; k < 3; ++k) thiscoord[k] = static_cast<int>(bits.Bits(bitsizeint[k]));
+        } else {
+            bits.Ints(bitsize, sizeint, thiscoord);
+        }
+        ++i;
+        for (int k = 0; k < 3; ++k) thiscoord[k] = Plus(thiscoord[k], block.minint[k]);
+        int prevcoord[3] = {thiscoord[0], thiscoord[1], thiscoord[2]};
+        int isSmaller = 0;
+        if (bits.Bits(1) == 1) {
+            run = static_cast<int>(bits.Bits(5));
+            isSmaller = run % 3;
+            run -= isSmaller;
+            --isSmaller;
+        }
+        if (bits.Failed()) return why = "the coordinate block is cut short", false;
+        if (run > 0) {
+            if (i + run / 3 > natoms) return why = "more atoms than the frame holds", false;
+            for (int k = 0; k < run; k += 3) {
+                bits.Ints(smallidx, sizesmall, thiscoord);
+                ++i;
+                for (int c = 0; c < 3; ++c) thiscoord[c] = Plus(thiscoord[c], Plus(prevcoord[c], -smallnum));
+                if (k == 0) {
+                    // The first two atoms of a run are stored swapped (water: O after the first H).
+                    std::swap(thiscoord, prevcoord);
+                    write = std::copy(prevcoord, prevcoord + 3, write);
+                } else {
+                    std::copy(thiscoord, thiscoord + 3, prevcoord);
+                }
+                write = std::copy(thiscoord, thiscoord + 3, write);
+            }
+        } else {
+            write = std::copy(thiscoord, thiscoord + 3, write);
+        }
+        smallidx += isSmaller;
+        if (smallidx < kFirstIdx || smallidx >= kLastIdx) return why = "invalid small-integer index", false;
+        if (isSmaller < 0) {
+            smallnum = smaller;
+            smaller = smallidx > kFirstIdx ? kMagicInts[smallidx - 1] / 2 : 0;
+        } else if (isSmaller > 0) {
+            smaller = smallnum;
+            smallnum = kMagicInts[smallidx] / 2;
+        }
+        sizesmall[0] = sizesmall[1] = sizesmall[2] = static_cast<unsigned>(kMagicInts[smallidx]);
+        if (bits.Failed()) return why = "the coordinate block is cut short", false;
+    }
+    return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The compressed coordinate block of an XTC frame, as read from the file.
+struct RXtcBlock {
+    std::array<int32_t, 3> minint{}, maxint{};
+    int32_t smallidx = 0;
+    const unsigned char* bytes = nullptr;
+    size_t nBytes = 0;
+};
+
+// Unpacks natoms integer triples (coordinates times the precision) into out
+// (3 natoms values). False with why set when the block is inconsistent;
+// never reads outside the block.
+bool DecompressXtcCoords(const RXtcBlock& block, int natoms, int32_t* out, std::string& why);

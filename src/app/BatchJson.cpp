@@ -1,4 +1,5 @@
 #include "app/BatchJson.h"
+#include "fileio/CalcResultJson.h"
 #include "jobs/Env.h"
 #include "model/AtomicFile.h"
 #include "model/MainModel.h"
@@ -22,11 +23,14 @@ RJson Atoms(const TMainModel& model)
 RJson BatchJson(const TMainModel& model)
 {
     RJson doc = RJson::MakeObject();
+    const RCalcResult* result = model.m_pCalcResult.get();
+    if (result) AddCalcResultHead(*result, doc);
     doc.Set("atoms", Atoms(model));
     if (model.m_Cell.m_bExist) {
         const auto& v = model.m_Cell.m_vector;
         doc.Set("cell", RJson::Array{Vector(v[0]), Vector(v[1]), Vector(v[2])});
     }
+    if (result) AddCalcResultValues(*result, doc);
     return doc;
 }
 

@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "fileio/FileExtension.h"
+#include "fileio/FileFormats.h"
 #include "fileio/OpenDialogFilters.h"
 #include "fileio/OpenFile.h"
 #include "fileio/SaveFile.h"
@@ -12,6 +13,7 @@
 #include "model/MainModel.h"
 #include "model/Message.h"
 #include "model/PhysConst.h"
+#include "solvers/SolverFormats.h"
 
 #include <filesystem>
 
@@ -28,6 +30,7 @@ bool InitializeCore(bool silent)
     TEnv::LoadSettings();
     TAtomParam::ConvertOlderLayout(TEnv::GetUserPrefPath() + TAtomParam::kUserFileName);
     TProgramPath::Init(TEnv::Settings().Values().m_programPath, TEnv::GetBinPath());
+    AddSolverFormats(FileFormats());
     return true;
 }
 

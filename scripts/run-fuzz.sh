@@ -13,7 +13,7 @@ max_len=16384
 
 # Fixture folder and extension that seed each target.
 declare -A kinds=([MolReaderFuzz]="mol mol" [SdfReaderFuzz]="sdf sdf" [Mol2ReaderFuzz]="mol2 mol2"
-                  [PdbReaderFuzz]="pdb pdb")
+                  [PdbReaderFuzz]="pdb pdb" [GaussianOutputFuzz]="gaussian out")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -210,6 +211,28 @@ TEST(GaussianOutput, TruncatedOutputsKeepWhatWasRead)
     ASSERT_TRUE(cut.found);
     EXPECT_EQ(cut.output.prop.m_modes.size(), 3u);
     EXPECT_DOUBLE_EQ(cut.output.prop.m_modes[2].freq, 149.2231);
+}
+
+// Lines dropped, duplicated, cut or given stray bytes: the reader reads what
+// it can and never throws or reads out of range.
+TEST(GaussianOutput, DamagedOutputsNeverBreakTheReader)
+{
+    const auto lines = FixtureLines("g16_water_nbo_opt_freq.out");
+    std::mt19937 random(14);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::string> damaged = lines;
+        for (int edit = 0; edit < 40; ++edit) {
+            const size_t at = random() % damaged.size();
+            switch (random() % 4) {
+            case 0: damaged.erase(damaged.begin() + static_cast<long>(at)); break;
+            case 1: damaged.insert(damaged.begin() + static_cast<long>(at), damaged[at]); break;
+            case 2: damaged[at].resize(random() % (damaged[at].size() + 1)); break;
+            default:
+                if (!damaged[at].empty()) damaged[at][random() % damaged[at].size()] = "-.D=\0x9"[random() % 8];
+            }
+        }
+        EXPECT_NO_THROW(ReadLines(damaged));
+    }
 }
 
 std::vector<std::string> Orientation(const char* kind, const std::vector<std::string>& atoms)

@@ -2,6 +2,6 @@
 
 struct RFileFormats;
 
-// Connects the solver output readers (Gaussian output and formatted
-// checkpoint) to the open dispatcher; a second call changes nothing.
+// Connects the solver files (Gaussian input, output and formatted
+// checkpoint) to the open and save dispatchers; a second call changes nothing.
 void AddSolverFormats(RFileFormats& formats);

@@ -7,10 +7,10 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config ccache
   libeigen3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libqt6opengl6-dev libgl-dev
+  qt6-base-dev libqt6opengl6-dev libgl-dev qt6-charts-dev
   xvfb xauth desktop-file-utils
   openbabel libopenbabel-dev gromacs gemmi time
-  python3-ase python3-scipy
+  python3-ase python3-scipy python3-cclib
   clang libclang-rt-14-dev
 )
 

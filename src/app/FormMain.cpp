@@ -104,6 +104,7 @@ void TFormMain::CreateMenus()
         colours->addAction(setNames[set - 1], this, [this, set] { ColorSetC(set); });
 
     menuBar()->addMenu((new TSelectMenu(m_model, [this] { m_view->MarksChanged(); }, this))->Menu());
+    CreateSolverMenu();
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->addAction(tr("&About Zelvane"), this, &TFormMain::AboutC);

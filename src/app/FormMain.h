@@ -4,6 +4,7 @@
 #include "model/MainModel.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ class TFrameProjTree;
 class TFrameRecentProj;
 class QToolBar;
 class TThreeView3D;
+class TFormSpectrumIR;
+class TFormSpectrumUV;
+class TFormSpectrumNMR;
+class QTimer;
 
 // The main window: owns the current structure and the current project, lists
 // the atoms and the project's working folders, opens, appends and saves
@@ -90,6 +95,18 @@ private:
     void AboutC();
     void ExportImageC();
     void AtomPicked(int index);
+    // Solver menu, Gaussian results (FormMainGaussian.cpp).
+    void CreateSolverMenu();
+    // The Gaussian output behind the structure, else one the user picks; "" on Cancel.
+    std::string GaussianOutputFile();
+    void IrSpectrumC();
+    void UvVisSpectrumC();
+    void NmrSpectrumC();
+    void ExtractedLogC();
+    void ImportFchkC();
+    void FormChkC();
+    // Animates mode of the IR window's store in the main view; -1 stops and restores.
+    void AnimateMode(int mode);
 
     void StructureChanged();
     // A structure other than the edited one is now shown: new history, remembered file, camera reset.
@@ -116,4 +133,11 @@ private:
     QDockWidget* m_projDock = nullptr;
     TFrameProjTree* m_projTree = nullptr;
     TFrameRecentProj* m_recentProjs = nullptr;
+    QPointer<TFormSpectrumIR> m_irWindow;
+    QPointer<TFormSpectrumUV> m_uvWindow;
+    QPointer<TFormSpectrumNMR> m_nmrWindow;
+    QTimer* m_vibrationTimer = nullptr;
+    TGroup<RVector3> m_vibrationBase;
+    std::vector<RVector3> m_vibrationDisplacement;
+    int m_vibrationStep = 0;
 };

@@ -1,6 +1,7 @@
 // Spectrum curves and the rules of the spectrum windows, checked numerically.
 #include "analysis/Spectrum.h"
 #include "analysis/SpectrumReference.h"
+#include "analysis/Vibration.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,16 @@ TEST(SpectrumReference, FilesCreatedWithTheirEntries)
 TEST(Spectrum, CsvRows)
 {
     EXPECT_EQ(SpectrumCsv({1, 2}, {{0.5f, 0.25f}, {1, 0}}, ','), "1.0000,0.500000,1.000000\n2.0000,0.250000,0.000000\n");
+}
+
+TEST(Vibration, FramesSwingAlongTheDisplacement)
+{
+    const TGroup<RVector3> base{RVector3{0, 0, 0}, RVector3{1, 0, 0}};
+    const auto frames = VibrationFrames(base, {RVector3{0, 0, 1}}, 0.5, 4);
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_NEAR(frames[1][0].z, 0.5, 1e-12);  // a quarter period
+    EXPECT_NEAR(frames[3][0].z, -0.5, 1e-12);
+    EXPECT_DOUBLE_EQ(frames[1][1].x, 1);      // no displacement given
 }
 
 } // namespace

@@ -97,6 +97,8 @@ private:
     void AtomPicked(int index);
     // Solver menu, Gaussian results (FormMainGaussian.cpp).
     void CreateSolverMenu();
+    // "Gaussian Keyword Setup" on the structure's keyword text.
+    void GaussianKeywordC();
     // The Gaussian output behind the structure, else one the user picks; "" on Cancel.
     std::string GaussianOutputFile();
     void IrSpectrumC();

@@ -1,4 +1,5 @@
 #include "analysis/Vibration.h"
+#include "app/FormGaussianSetting.h"
 #include "app/FormMain.h"
 #include "app/FormSpectrumIR.h"
 #include "app/FormSpectrumNMR.h"
@@ -52,6 +53,8 @@ void TFormMain::CreateSolverMenu()
 {
     QMenu* solver = menuBar()->addMenu(tr("S&olver"));
     QMenu* gaussian = solver->addMenu(tr("&Gaussian"));
+    gaussian->addAction(tr("&Keyword Setup..."), this, &TFormMain::GaussianKeywordC);
+    gaussian->addSeparator();
     gaussian->addAction(tr("&Extracted Log..."), this, &TFormMain::ExtractedLogC);
     gaussian->addAction(tr("&IR Spectrum..."), this, &TFormMain::IrSpectrumC);
     gaussian->addAction(tr("&UV-Vis Spectrum..."), this, &TFormMain::UvVisSpectrumC);
@@ -59,6 +62,16 @@ void TFormMain::CreateSolverMenu()
     gaussian->addSeparator();
     gaussian->addAction(tr("Import &Formatted Checkpoint..."), this, &TFormMain::ImportFchkC);
     gaussian->addAction(tr("Run f&ormchk..."), this, &TFormMain::FormChkC);
+}
+
+void TFormMain::GaussianKeywordC()
+{
+    TFormGaussianSetting dialog(this);
+    dialog.SetKeyword(m_model.m_strList1);
+    if (dialog.exec() != QDialog::Accepted) return;
+    m_model.m_strList1 = dialog.GetKeyword();
+    m_model.SetAsModified();
+    RefreshTitle();
 }
 
 std::string TFormMain::GaussianOutputFile()

@@ -59,21 +59,35 @@ bool IsWordOrOption(const std::string& word, const std::string& name)
 
 } // namespace
 
-TGaussianParam::TGaussianParam(int nproc) : TParamCommon("TRUE", "FALSE"), m_nproc(nproc)
+TGaussianParam::TGaussianParam(int nproc, TBindings bindings)
+    : TParamCommon("TRUE", "FALSE"), m_nproc(nproc), m_bindings(std::move(bindings))
 {
     SetSolver(ERemoteSolver::SOLVER_G16);
     SetFileTag("gauset");
     DeclareItems();
 }
 
+void TGaussianParam::AddItem(const std::string& key, const std::string& value, std::vector<std::string> choices,
+                             bool memo)
+{
+    const auto bound = m_bindings.find(key);
+    const RBinding binding = bound == m_bindings.end() ? RBinding{} : bound->second;
+    // Without a memo control the hint marks the item as multi-line.
+    const std::string hint = memo && !binding.control ? std::string(kHintVirtualMemo) : "";
+    TParamCommon::Add(key, value, choices, hint, kParamPortable, binding.label, binding.control);
+}
+
 void TGaussianParam::DeclareItems()
 {
-    const std::string memo(kHintVirtualMemo);
-    Add("EXT_SIM", false);
+    const auto Add = [this](const std::string& key, const std::string& value, std::vector<std::string> choices = {}) {
+        AddItem(key, value, std::move(choices));
+    };
+    const auto AddFlag = [this](const char* key) { AddItem(key, FalseText()); };
+    AddFlag("EXT_SIM");
     Add("NPROC", std::to_string(m_nproc), NprocChoices());
-    Add("LINK0", "", {}, memo);
-    Add("TEXT2", "", {}, memo);
-    Add("COMMENT", "", {}, memo);
+    AddItem("LINK0", "", {}, true);
+    AddItem("TEXT2", "", {}, true);
+    AddItem("COMMENT", "", {}, true);
     Add("PRINT", "", Choices({"", "p", "t", "n"}));
     Add("HAMILTO", "", Choices({"", "HF", "B3LYP", "B3PW91", "PBEPBE", "PBE1PBE", "wB97X", "wB97XD", "M06", "M062X",
                                 "cam-B3LYP", "APF", "APFD", "MP2", "MP4", "CIS", "CISD", "CCD", "CCSD", "AM1", "PM3",
@@ -100,7 +114,7 @@ void TGaussianParam::DeclareItems()
     Add("SCF", "", Choices({"", "scf=tight", "scf=qc", "scf=xqc", "scf=vshift"}));
     Add("SCRF", "", ScrfChoices());
     Add("DISPERSION", "", Choices({"", "pdf", "gd2", "gd3", "gd3bj"}));
-    for (const char* flag : {"GFINPUT", "GFPRINT", "NOSYMM", "GUESSREAD", "GEOMCHECK", "FCHK"}) Add(flag, false);
+    for (const char* flag : {"GFINPUT", "GFPRINT", "NOSYMM", "GUESSREAD", "GEOMCHECK", "FCHK"}) AddFlag(flag);
     Add("OTHERS", "");
     Add("FORMAT", "XYZ", Choices({"XYZ", "Z-Matrix"}));
 }

@@ -1,10 +1,9 @@
 #pragma once
 #include "solvers/ParamCommon.h"
 
+#include <map>
 #include <string>
 #include <vector>
-
-class TMainModel;
 
 // The Gaussian keyword set: every route, Link 0 and title item of the set-up
 // dialog, turned into a keyword text (the input with a coordinate
@@ -13,8 +12,15 @@ class TGaussianParam : public TParamCommon {
 public:
     static constexpr const char* kDefaultFile = "gauss_default.zvx";
 
+    // The dialog's controls and labels by item key.
+    struct RBinding {
+        IParamControl* control = nullptr;
+        IParamLabel* label = nullptr;
+    };
+    using TBindings = std::map<std::string, RBinding>;
+
     // nproc: the program-wide processor count, NPROC's declared default.
-    explicit TGaussianParam(int nproc = 1);
+    explicit TGaussianParam(int nproc = 1, TBindings bindings = {});
 
     void AssignChild(const TParamCommon& other) override { Assign(other); }
     bool MatchChild(const TParamCommon& other) const override { return Match(other); }
@@ -44,7 +50,10 @@ public:
 
 private:
     int m_nproc;
+    TBindings m_bindings;
     void DeclareItems();
+    void AddItem(const std::string& key, const std::string& value, std::vector<std::string> choices = {},
+                 bool memo = false);
 };
 
 // Whether a stored keyword text is Gaussian's: a Link 0 or route line comes

@@ -10,7 +10,7 @@ PACKAGES=(
   qt6-base-dev libqt6opengl6-dev libgl-dev qt6-charts-dev
   xvfb xauth desktop-file-utils
   openbabel libopenbabel-dev gromacs gemmi time
-  python3-ase python3-scipy python3-mdanalysis
+  python3-ase python3-scipy python3-mdanalysis python3-cclib
   libsymspg-dev gemmi-dev tao-pegtl-dev python3-spglib python3-pymatgen mopac
   clang libclang-rt-14-dev
 )

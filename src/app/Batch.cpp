@@ -43,8 +43,7 @@ bool RunTool(const std::string& option, const std::vector<std::string>& args, TM
              RBatchSession& session, TAnimationModel& anim)
 {
     if (option == "-project") return OpenProject(args.front(), model, session);
-    if (option == "-json")
-        return WriteBatchJson(args.front(), model, session.m_results ? &*session.m_results : nullptr, &anim);
+    if (option == "-json") return WriteBatchJson(args.front(), model, &anim);
     if (option == "-traj") {
         std::error_code ec;
         const std::string path = std::filesystem::absolute(args.front(), ec).string();

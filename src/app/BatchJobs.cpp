@@ -19,12 +19,12 @@ constexpr int kWaitSeconds = 24 * 3600;
 
 void Console(const std::string& line) { TEnv::WritelnConsole(line); }
 
-bool TakeResults(const TQMProp& prop, TMainModel& model, RBatchSession& session)
+bool TakeResults(const RMopacResults& prop, TMainModel& model)
 {
-    session.m_results = prop;
     if (!prop.ApplyTo(model)) Console("WARNING: the atoms of the results do not match the structure; it is kept");
     if (prop.m_heatOfFormation)
         Console("FINAL HEAT OF FORMATION = " + std::to_string(*prop.m_heatOfFormation) + " KCAL/MOL");
+    model.m_pCalcResult = std::make_shared<RCalcResult>(prop.ToCalcResult());
     return true;
 }
 
@@ -63,9 +63,9 @@ bool Wait(TMainModel& model, RBatchSession& session)
     }
     Console(session.m_job->m_jobName + ": " + *state);
     session.m_proj->ReadFile(session.m_proj->GetFileProj());
-    TQMProp prop;
+    RMopacResults prop;
     if (!ReadMopacJobResults(session.m_job->m_workDir, prop)) return false;
-    TakeResults(prop, model, session);
+    TakeResults(prop, model);
     return *state == "end";
 }
 
@@ -99,18 +99,18 @@ bool RunMopacBeside(TMainModel& model, RBatchSession& session)
         Console("ERROR: MOPAC (" + program + ") could not be run");
         return false;
     }
-    TQMProp prop;
+    RMopacResults prop;
     if (!ReadMopacOut(fs::path(*input).replace_extension(".out").string(), prop)) return false;
-    TakeResults(prop, model, session);
+    TakeResults(prop, model);
     return prop.m_bNormalTermination;
 }
 
 bool ReadJobFolder(TMainModel& model, RBatchSession& session)
 {
     const std::string folder = fs::path(model.GetFilePath()).parent_path().string();
-    TQMProp prop;
+    RMopacResults prop;
     if (!ReadMopacJobResults(folder, prop)) return false;
-    return TakeResults(prop, model, session);
+    return TakeResults(prop, model);
 }
 
 } // namespace

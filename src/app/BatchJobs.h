@@ -1,7 +1,7 @@
 #pragma once
 #include "jobs/Proj.h"
 #include "jobs/ProjJob.h"
-#include "solvers/QMProp.h"
+#include "solvers/MopacResults.h"
 
 #include <optional>
 #include <string>
@@ -14,7 +14,6 @@ class TMainModel;
 struct RBatchSession {
     std::optional<TProj> m_proj;
     std::optional<RProjJob> m_job;
-    std::optional<TQMProp> m_results;
 };
 
 // "-run SOLVER", "-wait", "-mopac1", "-mopac2", "-mopac3"; false after a

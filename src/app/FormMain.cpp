@@ -106,6 +106,7 @@ void TFormMain::CreateMenus()
         colours->addAction(setNames[set - 1], this, [this, set] { ColorSetC(set); });
 
     menuBar()->addMenu((new TSelectMenu(m_model, [this] { m_view->MarksChanged(); }, this))->Menu());
+    CreateSolverMenu();
 
     CreateCalculationMenu();
 

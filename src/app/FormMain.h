@@ -3,11 +3,12 @@
 #include "app/QtUserInteraction.h"
 #include "jobs/Proj.h"
 #include "model/MainModel.h"
-#include "solvers/QMProp.h"
+#include "solvers/MopacResults.h"
 
 #include <optional>
 
 #include <QMainWindow>
+#include <QPointer>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ class TFrameProjTree;
 class TFrameRecentProj;
 class QToolBar;
 class TThreeView3D;
+class TFormSpectrumIR;
+class TFormSpectrumUV;
+class TFormSpectrumNMR;
+class QTimer;
 
 // The main window: owns the current structure and the current project, lists
 // the atoms and the project's working folders, opens, appends and saves
@@ -49,7 +54,7 @@ public:
     const TMainModel& Model() const { return m_model; }
     const TProj& Proj() const { return m_proj; }
     // What the last result opened from a job holds; nullopt when none was.
-    const std::optional<TQMProp>& Results() const { return m_results; }
+    const std::optional<RMopacResults>& Results() const { return m_results; }
     TFrameProjTree* ProjTree() const { return m_projTree; }
     TFrameRecentProj* RecentProjects() const { return m_recentProjs; }
     QTableWidget* CoordinateList() const { return m_coordinates; }
@@ -106,6 +111,20 @@ private:
     void AboutC();
     void ExportImageC();
     void AtomPicked(int index);
+    // Solver menu, Gaussian results (FormMainGaussian.cpp).
+    void CreateSolverMenu();
+    // "Gaussian Keyword Setup" on the structure's keyword text.
+    void GaussianKeywordC();
+    // The Gaussian output behind the structure, else one the user picks; "" on Cancel.
+    std::string GaussianOutputFile();
+    void IrSpectrumC();
+    void UvVisSpectrumC();
+    void NmrSpectrumC();
+    void ExtractedLogC();
+    void ImportFchkC();
+    void FormChkC();
+    // Animates mode of the IR window's store in the main view; -1 stops and restores.
+    void AnimateMode(int mode);
 
     void StructureChanged();
     // The animation panel and its dock (FormMainAnimation.cpp).
@@ -126,7 +145,7 @@ private:
     TMainModel m_model;
     TAnimationModel m_anim; // the frames of a multi-frame file; empty for a single structure
     TProj m_proj;
-    std::optional<TQMProp> m_results;
+    std::optional<RMopacResults> m_results;
     TQtUserInteraction m_interaction;
     QSplitter* m_splitter;
     TThreeView3D* m_view;
@@ -142,4 +161,11 @@ private:
     TFrameRecentProj* m_recentProjs = nullptr;
     QDockWidget* m_animDock = nullptr;
     TFrameAnimationPanel* m_animPanel = nullptr;
+    QPointer<TFormSpectrumIR> m_irWindow;
+    QPointer<TFormSpectrumUV> m_uvWindow;
+    QPointer<TFormSpectrumNMR> m_nmrWindow;
+    QTimer* m_vibrationTimer = nullptr;
+    TGroup<RVector3> m_vibrationBase;
+    std::vector<RVector3> m_vibrationDisplacement;
+    int m_vibrationStep = 0;
 };

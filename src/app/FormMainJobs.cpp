@@ -61,7 +61,7 @@ void TFormMain::RunMopacJobC()
 void TFormMain::OpenResultC(const QString& workDir)
 {
     const std::string folder = m_proj.GetAbsPathWorkDir(workDir.toStdString());
-    TQMProp prop;
+    RMopacResults prop;
     if (!ReadMopacJobResults(folder, prop)) return;
     if (!AskSaveChanges()) return;
     TMainModel model;
@@ -70,6 +70,7 @@ void TFormMain::OpenResultC(const QString& workDir)
         ShowMessage("The atoms of the result do not match the job's input structure.", EMsgType::Error);
         return;
     }
+    model.m_pCalcResult = std::make_shared<RCalcResult>(prop.ToCalcResult());
     m_model = std::move(model);
     m_results = prop;
     StructureReplaced();

@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 #include "animation/AnimationOpen.h"
 #include "fileio/FileExtension.h"
+#include "fileio/FileFormats.h"
 #include "fileio/OpenDialogFilters.h"
 #include "fileio/OpenFile.h"
 #include "fileio/SaveFile.h"
@@ -13,6 +14,7 @@
 #include "model/MainModel.h"
 #include "model/Message.h"
 #include "model/PhysConst.h"
+#include "solvers/SolverFormats.h"
 
 #include <filesystem>
 
@@ -29,6 +31,7 @@ bool InitializeCore(bool silent)
     TEnv::LoadSettings();
     TAtomParam::ConvertOlderLayout(TEnv::GetUserPrefPath() + TAtomParam::kUserFileName);
     TProgramPath::Init(TEnv::Settings().Values().m_programPath, TEnv::GetBinPath());
+    AddSolverFormats(FileFormats());
     return true;
 }
 

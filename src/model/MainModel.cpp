@@ -27,6 +27,7 @@ void TMainModel::Init()
     m_strList1.clear();
     m_bPDB = false;
     m_iPolymerBackbone.DeleteAll();
+    m_pCalcResult.reset();
 }
 
 void TMainModel::DeleteAllAtom()
@@ -61,6 +62,7 @@ void TMainModel::Assign(const TMainModel& model)
     m_sample = model.m_sample;
     m_strList1 = model.m_strList1;
     m_iActivated = model.m_iActivated;
+    m_pCalcResult = model.m_pCalcResult;
     std::error_code ec;
     const fs::path folder = fs::path(m_strFilePath).parent_path();
     if (!folder.empty() && fs::is_directory(folder, ec)) fs::current_path(folder, ec);

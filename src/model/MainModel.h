@@ -1,9 +1,11 @@
 #pragma once
+#include "model/CalcResult.h"
 #include "model/Connect.h"
 #include "model/Model.h"
 #include "model/ZMatrixItem.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,8 @@ public:
     TGroup<int> m_iPolymerBackbone;
     bool m_bPDB = false;
     TGroup<int> m_iActivated;
+    // What the output this structure was read from reported; null otherwise.
+    std::shared_ptr<const RCalcResult> m_pCalcResult;
 
     TMainModel() = default;
 

@@ -102,7 +102,7 @@ std::optional<RProjJob> GenerateMopacProjJob(TProj& proj, const TMainModel& mode
                          });
 }
 
-bool ReadMopacJobResults(const std::string& folder, TQMProp& prop)
+bool ReadMopacJobResults(const std::string& folder, RMopacResults& prop)
 {
     return ReadMopacOut((fs::path(folder) / kMopacJobOutput).string(), prop);
 }

@@ -1,6 +1,6 @@
 #pragma once
 #include "jobs/ProjJob.h"
-#include "solvers/QMProp.h"
+#include "solvers/MopacResults.h"
 
 #include <optional>
 #include <string>
@@ -28,4 +28,4 @@ bool WriteMopacJobFiles(const std::string& folder, const TMainModel& model, cons
 std::optional<RProjJob> GenerateMopacProjJob(TProj& proj, const TMainModel& model, const RSpotJobSetting& setting);
 
 // The results of a finished MOPAC job folder (its ".out").
-bool ReadMopacJobResults(const std::string& folder, TQMProp& prop);
+bool ReadMopacJobResults(const std::string& folder, RMopacResults& prop);

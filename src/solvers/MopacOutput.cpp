@@ -61,7 +61,7 @@ std::vector<RQMAtom> CartesianBlock(const TLines& lines, size_t& i)
 }
 
 // Rows "n  El  charge ..." up to the "DIPOLE" table.
-void ChargeBlock(const TLines& lines, size_t& i, TQMProp& prop)
+void ChargeBlock(const TLines& lines, size_t& i, RMopacResults& prop)
 {
     std::vector<double> charges;
     for (++i; i < lines.size(); ++i) {
@@ -74,7 +74,7 @@ void ChargeBlock(const TLines& lines, size_t& i, TQMProp& prop)
 }
 
 // The "SUM" row of a "DIPOLE X Y Z TOTAL" table; i at the heading.
-void DipoleTable(const TLines& lines, size_t& i, TQMProp& prop)
+void DipoleTable(const TLines& lines, size_t& i, RMopacResults& prop)
 {
     for (size_t k = i + 1; k < lines.size() && k < i + 5; ++k) {
         const std::vector<std::string_view> t = SplitTokens(lines[k]);
@@ -87,7 +87,7 @@ void DipoleTable(const TLines& lines, size_t& i, TQMProp& prop)
 }
 
 // "VIBRATION n SYM ..." then "FREQ. f" and "T-DIPOLE d".
-void VibrationEntry(const TLines& lines, size_t& i, TQMProp& prop)
+void VibrationEntry(const TLines& lines, size_t& i, RMopacResults& prop)
 {
     const std::vector<std::string_view> head = SplitTokens(lines[i]);
     if (i + 1 >= lines.size() || !StartsWith(lines[i + 1], "FREQ.")) return;
@@ -105,7 +105,7 @@ void VibrationEntry(const TLines& lines, size_t& i, TQMProp& prop)
     prop.m_vibrations.push_back(std::move(vib));
 }
 
-void ParseOut(const TLines& lines, size_t& i, TQMProp& prop)
+void ParseOut(const TLines& lines, size_t& i, RMopacResults& prop)
 {
     bool inVibrations = false;
     for (i = 0; i < lines.size(); ++i) {
@@ -178,7 +178,7 @@ void InternalToCartesian(std::vector<RQMAtom>& atoms, const std::vector<RZMatrix
     for (size_t k = 0; k < atoms.size(); ++k) atoms[k].m_position = model.m_Atoms[static_cast<int>(k)].m_position;
 }
 
-void ParseArc(const TLines& lines, size_t& i, TQMProp& prop)
+void ParseArc(const TLines& lines, size_t& i, RMopacResults& prop)
 {
     bool inGeometry = false;
     std::vector<RQMAtom> atoms;
@@ -211,7 +211,7 @@ void ParseArc(const TLines& lines, size_t& i, TQMProp& prop)
     if (!atoms.empty()) prop.m_geometry = std::move(atoms);
 }
 
-void ParseMgf(const TLines& lines, size_t& i, TQMProp& prop)
+void ParseMgf(const TLines& lines, size_t& i, RMopacResults& prop)
 {
     i = 0;
     if (lines.empty()) return;
@@ -235,11 +235,11 @@ void ParseMgf(const TLines& lines, size_t& i, TQMProp& prop)
 }
 
 template <class Parse>
-bool ReadWith(const std::string& path, TQMProp& prop, Parse parse)
+bool ReadWith(const std::string& path, RMopacResults& prop, Parse parse)
 {
     TLines lines;
     if (!LoadLines(path, lines)) return false;
-    TQMProp read;
+    RMopacResults read;
     read.m_program = "MOPAC";
     size_t i = 0;
     try {
@@ -258,8 +258,8 @@ bool ReadWith(const std::string& path, TQMProp& prop, Parse parse)
 
 } // namespace
 
-bool ReadMopacOut(const std::string& path, TQMProp& prop) { return ReadWith(path, prop, ParseOut); }
+bool ReadMopacOut(const std::string& path, RMopacResults& prop) { return ReadWith(path, prop, ParseOut); }
 
-bool ReadMopacArc(const std::string& path, TQMProp& prop) { return ReadWith(path, prop, ParseArc); }
+bool ReadMopacArc(const std::string& path, RMopacResults& prop) { return ReadWith(path, prop, ParseArc); }
 
-bool ReadMopacMgf(const std::string& path, TQMProp& prop) { return ReadWith(path, prop, ParseMgf); }
+bool ReadMopacMgf(const std::string& path, RMopacResults& prop) { return ReadWith(path, prop, ParseMgf); }

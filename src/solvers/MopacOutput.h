@@ -1,5 +1,5 @@
 #pragma once
-#include "solvers/QMProp.h"
+#include "solvers/MopacResults.h"
 
 #include <string>
 
@@ -11,9 +11,9 @@
 // ".out": heat of formation, total energy, empirical formula, the last
 // Cartesian geometry, net atomic charges, dipole, vibrations, the heat of
 // each optimisation cycle and whether the job ended normally.
-bool ReadMopacOut(const std::string& path, TQMProp& prop);
+bool ReadMopacOut(const std::string& path, RMopacResults& prop);
 // ".arc": heat of formation, total energy and the final geometry (Cartesian
 // or internal coordinates).
-bool ReadMopacArc(const std::string& path, TQMProp& prop);
+bool ReadMopacArc(const std::string& path, RMopacResults& prop);
 // ".mgf" (formatted graphics file): atoms, positions and charges.
-bool ReadMopacMgf(const std::string& path, TQMProp& prop);
+bool ReadMopacMgf(const std::string& path, RMopacResults& prop);

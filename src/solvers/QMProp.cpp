@@ -1,21 +1,37 @@
 #include "solvers/QMProp.h"
 #include "fileio/TextRecords.h"
-#include "model/MainModel.h"
 
-bool TQMProp::ApplyTo(TMainModel& model) const
+namespace {
+
+constexpr double kHartreeToEv = 27.211386245988;
+const std::string kNotDetermined = "N.D.";
+
+std::string OrbitalText(const std::vector<double>& energies, int index)
 {
-    const int n = model.GetAtomCount();
-    if (m_geometry.empty() || static_cast<int>(m_geometry.size()) != n) return false;
-    for (int i = 0; i < n; ++i)
-        if (UpperCase(model.m_Atoms[i].GetElement()) != UpperCase(m_geometry[static_cast<size_t>(i)].m_element))
-            return false;
-    for (int i = 0; i < n; ++i) model.SetAtomPosition(i, m_geometry[static_cast<size_t>(i)].m_position);
-    if (static_cast<int>(m_chargesMulliken.size()) == n) {
-        for (int i = 0; i < n; ++i) model.m_Atoms[i].m_dChargeMulliken = m_chargesMulliken[static_cast<size_t>(i)];
-        model.m_bHasChargeMulliken = true;
-    }
-    if (m_dipole) model.SetDipole(*m_dipole);
-    // The Z-matrix follows the new positions, so a later save writes them.
-    if (model.HasCompleteZMatrix()) model.ResetGeodAll();
-    return true;
+    if (index < 0 || index >= static_cast<int>(energies.size())) return kNotDetermined;
+    return FormatDecimals(energies[static_cast<size_t>(index)] * kHartreeToEv, 3) + " eV";
 }
+
+} // namespace
+
+std::string TQMProp::GetHomo() const { return OrbitalText(m_alphaEnergies, m_iHomoAlpha); }
+
+std::string TQMProp::GetLumo() const
+{
+    return m_iHomoAlpha < 0 ? kNotDetermined : OrbitalText(m_alphaEnergies, m_iHomoAlpha + 1);
+}
+
+std::string TQMProp::GetTddft(int n, const std::string& kind) const
+{
+    int seen = 0;
+    for (const RExcitation& state : m_excitations) {
+        if (!state.label.starts_with(kind) || ++seen != n) continue;
+        return FormatDecimals(state.ev, 4) + " eV " + FormatDecimals(state.nm, 2) + " nm f=" +
+               FormatDecimals(state.f, 4);
+    }
+    return kNotDetermined;
+}
+
+std::string TQMProp::GetCharge() const { return m_bHasChargeMulti ? std::to_string(m_iCharge) : kNotDetermined; }
+
+std::string TQMProp::GetMulti() const { return m_bHasChargeMulti ? std::to_string(m_iMultiplicity) : kNotDetermined; }

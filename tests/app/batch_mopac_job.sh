@@ -24,7 +24,7 @@ block = text.split("CARTESIAN COORDINATES")[-1].strip().splitlines()
 final = [[float(v) for v in line.split()[2:5]] for line in block[:3]]
 d = json.load(open(js))
 assert d["program"] == "MOPAC" and d["normal_termination"] is True, d
-assert d["heat_of_formation"] == heat and d["final_energy"] == heat, (d, heat)
+assert d["heat_of_formation"] == heat, (d, heat)
 assert len(d["charges"]["mulliken"]) == 3
 for atom, ref in zip(d["atoms"], final):
     assert all(abs(a - b) < 1e-6 for a, b in zip(atom[1:], ref)), (atom, ref)

@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const TFuzzInputFile input(".out");
     const std::string& file = input.Write(data, size);
-    TQMProp prop;
+    RMopacResults prop;
     (void)ReadMopacOut(file, prop);
     (void)ReadMopacArc(file, prop);
     (void)ReadMopacMgf(file, prop);

@@ -23,7 +23,7 @@ TEST(MopacOut, FinalHeatEnergyAndFormulaOfEachFixture)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        TQMProp prop;
+        RMopacResults prop;
         ASSERT_TRUE(ReadMopacOut(FixturePath(std::string("mopac/") + c.file), prop));
         EXPECT_EQ(prop.m_program, "MOPAC");
         EXPECT_EQ(prop.m_formula, c.formula);
@@ -41,7 +41,7 @@ TEST(MopacOut, FinalHeatEnergyAndFormulaOfEachFixture)
 
 TEST(MopacOut, LastGeometryChargesDipoleAndCyclesOfBenzene)
 {
-    TQMProp prop;
+    RMopacResults prop;
     ASSERT_TRUE(ReadMopacOut(FixturePath("mopac/benzene.out"), prop));
     // The final block, not the input one.
     EXPECT_EQ(prop.m_geometry.front().m_element, "C");
@@ -53,7 +53,7 @@ TEST(MopacOut, LastGeometryChargesDipoleAndCyclesOfBenzene)
     EXPECT_EQ(prop.m_optEnergies, (std::vector<double>{22.96148, 22.95891, 22.95702, 22.96101, 22.95653}));
     EXPECT_TRUE(prop.m_vibrations.empty());
 
-    TQMProp fe;
+    RMopacResults fe;
     ASSERT_TRUE(ReadMopacOut(FixturePath("mopac/fecl6.out"), fe));
     EXPECT_EQ(fe.m_geometry.front().m_element, "Fe");
     EXPECT_DOUBLE_EQ(fe.m_chargesMulliken.front(), 1.172685);
@@ -62,7 +62,7 @@ TEST(MopacOut, LastGeometryChargesDipoleAndCyclesOfBenzene)
 
 TEST(MopacOut, ForceJobGivesVibrationsWithoutHeat)
 {
-    TQMProp prop;
+    RMopacResults prop;
     ASSERT_TRUE(ReadMopacOut(FixturePath("mopac/h2o-force.out"), prop));
     EXPECT_FALSE(prop.m_heatOfFormation.has_value());
     EXPECT_EQ(prop.m_formula, "H2 O");
@@ -88,7 +88,7 @@ TEST(MopacArc, HeatAndFinalGeometry)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        TQMProp prop;
+        RMopacResults prop;
         ASSERT_TRUE(ReadMopacArc(FixturePath(std::string("mopac/") + c.file), prop));
         EXPECT_DOUBLE_EQ(*prop.m_heatOfFormation, c.heat);
         ASSERT_EQ(prop.m_geometry.size(), c.atoms);
@@ -106,7 +106,7 @@ TEST(MopacArc, InternalCoordinatesBecomeCartesian)
                     "  O     0.00000000  +0   0.0000000  +0   0.0000000  +0     0    0    0\n"
                     "  H     0.96000000  +1   0.0000000  +0   0.0000000  +0     1    0    0\n"
                     "  H     0.96000000  +1 104.5000000  +1   0.0000000  +0     1    2    0\n\n");
-    TQMProp prop;
+    RMopacResults prop;
     ASSERT_TRUE(ReadMopacArc(path, prop));
     ASSERT_EQ(prop.m_geometry.size(), 3u);
     const RVector3 d = prop.m_geometry[2].m_position - prop.m_geometry[0].m_position;
@@ -115,7 +115,7 @@ TEST(MopacArc, InternalCoordinatesBecomeCartesian)
 
 TEST(MopacMgf, AtomsPositionsAndCharges)
 {
-    TQMProp prop;
+    RMopacResults prop;
     ASSERT_TRUE(ReadMopacMgf(FixturePath("mopac/water.mgf"), prop));
     ASSERT_EQ(prop.m_geometry.size(), 3u);
     EXPECT_EQ(prop.m_geometry[0].m_element, "O");
@@ -128,7 +128,7 @@ TEST(MopacMalformed, MessageNamesFileAndLineAndResultStaysAsItWas)
 {
     struct Case {
         const char* name;
-        bool (*read)(const std::string&, TQMProp&);
+        bool (*read)(const std::string&, RMopacResults&);
         const char* text;
         const char* message;
     };
@@ -144,7 +144,7 @@ TEST(MopacMalformed, MessageNamesFileAndLineAndResultStaysAsItWas)
         TempDir dir;
         const std::string path = dir.File(c.name);
         WriteText(path, c.text);
-        TQMProp prop;
+        RMopacResults prop;
         prop.m_formula = "kept";
         ScopedRecording recording;
         EXPECT_FALSE(c.read(path, prop));
@@ -152,7 +152,7 @@ TEST(MopacMalformed, MessageNamesFileAndLineAndResultStaysAsItWas)
         ASSERT_EQ(recording.messages.size(), 1u);
         EXPECT_NE(recording.messages[0].text.find(c.message), std::string::npos) << recording.messages[0].text;
     }
-    TQMProp prop;
+    RMopacResults prop;
     ScopedRecording recording;
     EXPECT_FALSE(ReadMopacOut("/nonexistent/x.out", prop));
     EXPECT_EQ(recording.messages.size(), 1u);
@@ -160,7 +160,7 @@ TEST(MopacMalformed, MessageNamesFileAndLineAndResultStaysAsItWas)
 
 TEST(MopacResults, ApplyToModelOnlyWhenAtomsMatch)
 {
-    TQMProp prop;
+    RMopacResults prop;
     ASSERT_TRUE(ReadMopacMgf(FixturePath("mopac/water.mgf"), prop));
     TMainModel water;
     for (const char* e : {"O", "H", "H"}) water.m_Atoms.Add(RAtom::Create(e));

@@ -1,0 +1,195 @@
+#include "analysis/Vibration.h"
+#include "app/FormGaussianSetting.h"
+#include "app/FormMain.h"
+#include "app/FormSpectrumIR.h"
+#include "app/FormSpectrumNMR.h"
+#include "app/FormSpectrumUV.h"
+#include "model/Message.h"
+#include "solvers/GaussianFormchk.h"
+#include "solvers/GaussianOut.h"
+#include "solvers/OutputText.h"
+#include "view/ThreeView3D.h"
+
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <cmath>
+#include <filesystem>
+#include <numbers>
+
+namespace {
+
+constexpr int kVibrationSteps = 20;
+
+// All passes over an output; false after a message when it cannot be read.
+bool ReadOutput(const std::string& file, TMainModel& model, RGaussianOutput& output)
+{
+    std::vector<std::string> lines;
+    if (!ReadTextLines(file, lines)) {
+        ShowMessage("ERROR: Cannot open " + file, EMsgType::Error);
+        return false;
+    }
+    if (ReadGaussianOutputLines(lines, file, model, output)) return true;
+    ShowMessage("Coordinate not found\n" + file, EMsgType::Error);
+    return false;
+}
+
+template <class Window>
+Window* Reused(QPointer<Window>& window, QWidget* parent)
+{
+    if (!window) {
+        window = new Window(parent);
+        window->setWindowFlag(Qt::Window);
+    }
+    return window;
+}
+
+} // namespace
+
+void TFormMain::CreateSolverMenu()
+{
+    QMenu* solver = menuBar()->addMenu(tr("S&olver"));
+    QMenu* gaussian = solver->addMenu(tr("&Gaussian"));
+    gaussian->addAction(tr("&Keyword Setup..."), this, &TFormMain::GaussianKeywordC);
+    gaussian->addSeparator();
+    gaussian->addAction(tr("&Extracted Log..."), this, &TFormMain::ExtractedLogC);
+    gaussian->addAction(tr("&IR Spectrum..."), this, &TFormMain::IrSpectrumC);
+    gaussian->addAction(tr("&UV-Vis Spectrum..."), this, &TFormMain::UvVisSpectrumC);
+    gaussian->addAction(tr("&NMR..."), this, &TFormMain::NmrSpectrumC);
+    gaussian->addSeparator();
+    gaussian->addAction(tr("Import &Formatted Checkpoint..."), this, &TFormMain::ImportFchkC);
+    gaussian->addAction(tr("Run f&ormchk..."), this, &TFormMain::FormChkC);
+}
+
+void TFormMain::GaussianKeywordC()
+{
+    TFormGaussianSetting dialog(this);
+    dialog.SetKeyword(m_model.m_strList1);
+    if (dialog.exec() != QDialog::Accepted) return;
+    m_model.m_strList1 = dialog.GetKeyword();
+    m_model.SetAsModified();
+    RefreshTitle();
+}
+
+std::string TFormMain::GaussianOutputFile()
+{
+    const std::string current = m_model.GetFilePath();
+    if (!current.empty() && IsGaussianOutput(current)) return current;
+    return QFileDialog::getOpenFileName(this, tr("Select Gaussian log file"), QString(),
+                                        "LogFile(*.log*);;LogFile(*.out*);;All(*)")
+        .toStdString();
+}
+
+void TFormMain::IrSpectrumC()
+{
+    const std::string file = GaussianOutputFile();
+    TMainModel model;
+    RGaussianOutput output;
+    if (file.empty() || !ReadOutput(file, model, output)) return;
+    TFormSpectrumIR* window = Reused(m_irWindow, this);
+    if (!window->Setup(output.prop, file)) return;
+    connect(window, &TFormSpectrumIR::ModeSelected, this, &TFormMain::AnimateMode, Qt::UniqueConnection);
+    connect(window, &QObject::destroyed, this, [this] { AnimateMode(-1); }, Qt::UniqueConnection);
+    window->show();
+    window->raise();
+}
+
+void TFormMain::UvVisSpectrumC()
+{
+    const std::string file = GaussianOutputFile();
+    TMainModel model;
+    RGaussianOutput output;
+    if (file.empty() || !ReadOutput(file, model, output)) return;
+    TFormSpectrumUV* window = Reused(m_uvWindow, this);
+    if (window->Setup(file, output.prop)) window->show();
+}
+
+void TFormMain::NmrSpectrumC()
+{
+    const std::string file = GaussianOutputFile();
+    TMainModel model;
+    RGaussianOutput output;
+    if (file.empty() || !ReadOutput(file, model, output)) return;
+    std::vector<std::string> elements;
+    for (int i = 0; i < model.GetAtomCount(); ++i) elements.push_back(model.m_Atoms[i].GetElement());
+    TFormSpectrumNMR* window = Reused(m_nmrWindow, this);
+    if (window->Setup(file, elements, output.prop.m_nmrShieldings)) window->show();
+}
+
+void TFormMain::ExtractedLogC()
+{
+    const std::string file = GaussianOutputFile();
+    std::vector<std::string> lines;
+    if (file.empty()) return;
+    if (!ReadTextLines(file, lines)) {
+        ShowMessage("ERROR: Cannot open " + file, EMsgType::Error);
+        return;
+    }
+    std::string text;
+    for (const std::string& line : GaussianSummary(lines)) text += line + "\n";
+    auto* report = new QPlainTextEdit(QString::fromStdString(text), this);
+    report->setWindowFlag(Qt::Window);
+    report->setAttribute(Qt::WA_DeleteOnClose);
+    report->setReadOnly(true);
+    report->setFont(QFont("Monospace"));
+    report->setWindowTitle(QString::fromStdString("Extracted Log (" + std::filesystem::path(file).filename().string() + ")"));
+    report->resize(900, 600);
+    report->show();
+}
+
+void TFormMain::ImportFchkC()
+{
+    const QString file = QFileDialog::getOpenFileName(this, tr("Formatted checkpoint"), QString(),
+                                                      "Fchk(*.fch*);;All(*)");
+    if (!file.isEmpty()) OpenFile(file);
+}
+
+void TFormMain::FormChkC()
+{
+    const QString chk = QFileDialog::getOpenFileName(this, tr("Checkpoint file"), QString(), "Chk(*.chk);;All(*)");
+    if (chk.isEmpty()) return;
+    std::string error;
+    const std::string fch = RunFormChk(chk.toStdString(), error);
+    if (fch.empty()) {
+        ShowMessage(error, EMsgType::Error);
+        return;
+    }
+    OpenFile(QString::fromStdString(fch));
+}
+
+void TFormMain::AnimateMode(int mode)
+{
+    if (m_vibrationTimer && m_vibrationTimer->isActive()) {
+        m_vibrationTimer->stop();
+        if (m_vibrationBase.GetCount() == m_model.GetAtomCount()) m_model.SetAtomPositions(m_vibrationBase);
+        m_view->ModelChanged();
+    }
+    if (mode < 0 || !m_irWindow) return;
+    TMainModel read;
+    RGaussianOutput output;
+    // The mode's displacements belong to the structure on screen only when the atoms match.
+    if (!m_model.GetFilePath().empty() && IsGaussianOutput(m_model.GetFilePath()) &&
+        ReadOutput(m_model.GetFilePath(), read, output) && mode < static_cast<int>(output.prop.m_modes.size()) &&
+        output.prop.m_modes[static_cast<size_t>(mode)].displacement.size() ==
+            static_cast<size_t>(m_model.GetAtomCount())) {
+        m_vibrationDisplacement = output.prop.m_modes[static_cast<size_t>(mode)].displacement;
+    } else {
+        return;
+    }
+    m_vibrationBase.DeleteAll();
+    for (int i = 0; i < m_model.GetAtomCount(); ++i) m_vibrationBase.Add(m_model.m_Atoms[i].m_position);
+    if (!m_vibrationTimer) {
+        m_vibrationTimer = new QTimer(this);
+        connect(m_vibrationTimer, &QTimer::timeout, this, [this] {
+            m_vibrationStep = (m_vibrationStep + 1) % kVibrationSteps;
+            m_model.SetAtomPositions(VibrationPositions(m_vibrationBase, m_vibrationDisplacement, 0.5,
+                                                        2 * std::numbers::pi * m_vibrationStep / kVibrationSteps));
+            m_view->ModelChanged();
+        });
+    }
+    m_vibrationStep = 0;
+    m_vibrationTimer->start(50);
+}

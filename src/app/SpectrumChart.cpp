@@ -1,0 +1,127 @@
+#include "app/SpectrumChart.h"
+#include "model/AtomicFile.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+TSpectrumChart::TSpectrumChart(QWidget* parent) : QWidget(parent), m_chart(new QChart), m_view(new QChartView(m_chart))
+{
+    m_view->setRenderHint(QPainter::Antialiasing);
+    m_view->viewport()->installEventFilter(this);
+    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+}
+
+void TSpectrumChart::Clear()
+{
+    m_chart->removeAllSeries();
+    for (QAbstractAxis* axis : m_chart->axes()) {
+        m_chart->removeAxis(axis);
+        delete axis;
+    }
+    m_csvX.clear();
+    m_csvColumns.clear();
+}
+
+void TSpectrumChart::AddCurve(const std::vector<float>& x, const std::vector<float>& y, const QString& name)
+{
+    auto* series = new QLineSeries;
+    series->setName(name);
+    QList<QPointF> points;
+    for (size_t i = 0; i < x.size() && i < y.size(); ++i) points.append(QPointF(x[i], y[i]));
+    series->replace(points);
+    m_chart->addSeries(series);
+    if (m_csvX.empty()) m_csvX = x;
+    m_csvColumns.push_back(y);
+}
+
+void TSpectrumChart::AddSticks(const std::vector<RSpectrumLine>& sticks, double base, const QString& name)
+{
+    auto* series = new QLineSeries;
+    series->setName(name);
+    QList<QPointF> points;
+    for (const RSpectrumLine& stick : sticks)
+        points << QPointF(stick.x, base) << QPointF(stick.x, base + stick.intensity) << QPointF(stick.x, base);
+    series->replace(points);
+    m_chart->addSeries(series);
+}
+
+void TSpectrumChart::SetAxes(double xMin, double xMax, double yMin, double yMax, bool reverseX, const QString& xTitle,
+                             const QString& yTitle)
+{
+    auto* x = new QValueAxis;
+    auto* y = new QValueAxis;
+    x->setRange(std::min(xMin, xMax), std::max(xMin, xMax));
+    x->setReverse(reverseX);
+    x->setTitleText(xTitle);
+    y->setRange(yMin, yMax);
+    y->setTitleText(yTitle);
+    m_chart->addAxis(x, Qt::AlignBottom);
+    m_chart->addAxis(y, Qt::AlignLeft);
+    for (QAbstractSeries* series : m_chart->series()) {
+        series->attachAxis(x);
+        series->attachAxis(y);
+    }
+}
+
+void TSpectrumChart::SetYTicks(int count, const QString& format)
+{
+    for (QAbstractAxis* axis : m_chart->axes(Qt::Vertical))
+        if (auto* values = qobject_cast<QValueAxis*>(axis)) {
+            values->setTickCount(count);
+            values->setLabelFormat(format);
+        }
+}
+
+void TSpectrumChart::SetTitle(const QString& title) { m_chart->setTitle(title); }
+
+bool TSpectrumChart::ExportCsv(const std::string& file, char separator) const
+{
+    return WriteFileAtomically(file, SpectrumCsv(m_csvX, m_csvColumns, separator));
+}
+
+std::string TSpectrumChart::SvgText() const
+{
+    const QRectF area = m_chart->plotArea();
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width()) + "\" height=\"" +
+                      std::to_string(height()) + "\">\n";
+    for (QAbstractSeries* abstract : m_chart->series()) {
+        const auto* series = qobject_cast<QLineSeries*>(abstract);
+        if (!series) continue;
+        std::string points;
+        for (const QPointF& p : series->points()) {
+            const QPointF at = m_chart->mapToPosition(p, abstract);
+            points += std::to_string(at.x()) + "," + std::to_string(at.y()) + " ";
+        }
+        svg += "<polyline fill=\"none\" stroke=\"" + series->color().name().toStdString() + "\" points=\"" + points +
+               "\"/>\n";
+    }
+    svg += "<rect fill=\"none\" stroke=\"black\" x=\"" + std::to_string(area.x()) + "\" y=\"" +
+           std::to_string(area.y()) + "\" width=\"" + std::to_string(area.width()) + "\" height=\"" +
+           std::to_string(area.height()) + "\"/>\n</svg>\n";
+    return svg;
+}
+
+bool TSpectrumChart::ExportImage(const std::string& file)
+{
+    const QString lower = QString::fromStdString(file).toLower();
+    if (lower.endsWith(".svg")) return WriteFileAtomically(file, SvgText());
+    return m_view->grab().save(QString::fromStdString(file), nullptr, 95);
+}
+
+bool TSpectrumChart::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonPress && !m_chart->series().isEmpty()) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        emit Clicked(m_chart->mapToValue(mouse->position(), m_chart->series().first()).x());
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,49 @@
+#include "fileio/CalcResultJson.h"
+#include "model/CalcResult.h"
+
+namespace {
+
+RJson Numbers(const std::vector<double>& values) { return RJson::Array(values.begin(), values.end()); }
+
+void SetNumbers(RJson& doc, const char* key, const std::vector<double>& values)
+{
+    if (!values.empty()) doc.Set(key, Numbers(values));
+}
+
+} // namespace
+
+void AddCalcResultHead(const RCalcResult& result, RJson& doc)
+{
+    if (!result.program.empty()) doc.Set("program", result.program);
+    if (result.normalTermination) doc.Set("normal_termination", *result.normalTermination);
+    if (result.charge) doc.Set("charge", *result.charge);
+    if (result.multiplicity) doc.Set("multiplicity", *result.multiplicity);
+}
+
+void AddCalcResultValues(const RCalcResult& result, RJson& doc)
+{
+    SetNumbers(doc, "energies", result.energies);
+    if (result.finalEnergy) doc.Set("final_energy", *result.finalEnergy);
+    if (result.optimizationCompleted) doc.Set("optimization_completed", *result.optimizationCompleted);
+    SetNumbers(doc, "frequencies", result.frequencies);
+    SetNumbers(doc, "ir_intensities", result.irIntensities);
+    SetNumbers(doc, "raman_activities", result.ramanActivities);
+    if (!result.excitedStates.empty()) {
+        RJson states = RJson::MakeArray();
+        for (const auto& state : result.excitedStates)
+            states.Append(RJson::Object{{"label", state.label}, {"ev", state.ev}, {"nm", state.nm}, {"f", state.f}});
+        doc.Set("excited_states", std::move(states));
+    }
+    if (!result.charges.empty()) {
+        RJson charges = RJson::MakeObject();
+        for (const char* kind : {"mulliken", "esp", "natural"}) {
+            const auto found = result.charges.find(kind);
+            if (found != result.charges.end()) charges.Set(kind, Numbers(found->second));
+        }
+        doc.Set("charges", std::move(charges));
+    }
+    if (result.dipole) doc.Set("dipole", RJson::Array{result.dipole->x, result.dipole->y, result.dipole->z});
+    SetNumbers(doc, "nmr_isotropic", result.nmrIsotropic);
+    if (result.heatOfFormation) doc.Set("heat_of_formation", *result.heatOfFormation);
+    if (result.frames > 0) doc.Set("frames", result.frames);
+}

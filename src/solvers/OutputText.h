@@ -1,0 +1,19 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Small tolerant pieces shared by the solver output readers: a truncated or
+// garbled line yields "no value" instead of an exception, so a reader keeps
+// what it has read so far.
+
+// A number with "." as decimal point; Fortran "D" exponents are read as "E".
+std::optional<double> ReadNumber(std::string_view text);
+std::optional<int> ReadInteger(std::string_view text);
+// The 0-based word of a line split at blanks; empty when the line is shorter.
+std::string_view WordAt(const std::vector<std::string_view>& words, size_t index);
+// The lines of a text file with CR and LF removed; false when it cannot be read.
+bool ReadTextLines(const std::string& file, std::vector<std::string>& lines);
+std::string LowerCase(std::string_view text);
+std::string Trimmed(std::string_view text);

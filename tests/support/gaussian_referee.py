@@ -1,0 +1,117 @@
+#!/usr/bin/python3
+"""Reads every Gaussian output (".out", ".log") of the given folders through
+"zelvane FILE -json OUT -s" and compares the JSON with what cclib reads from
+the same file, converted to the JSON's units (hartree, eV) and atom order.
+Prints one line per difference; exit status 1 when any, 77 without cclib.
+    gaussian_referee.py ZELVANE FOLDER..."""
+import glob
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+try:
+    import cclib
+    import numpy as np
+    from cclib.parser.utils import convertor
+except ImportError:
+    print("cclib not installed")
+    sys.exit(77)
+
+failures = []
+
+
+def fail(path, what):
+    failures.append(f"{os.path.basename(path)}: {what}")
+
+
+def close(path, what, ours, theirs, tol):
+    ours = np.asarray(ours, dtype=float)
+    theirs = np.asarray(theirs, dtype=float)
+    if ours.shape != theirs.shape:
+        fail(path, f"{what}: shape {ours.shape} vs cclib {theirs.shape}")
+    elif not np.allclose(ours, theirs, atol=tol, rtol=0):
+        worst = np.max(np.abs(ours - theirs))
+        fail(path, f"{what}: differs by up to {worst:g}")
+
+
+def run_zelvane(zelvane, path, home):
+    out = os.path.join(home, "result.json")
+    if os.path.exists(out):
+        os.remove(out)
+    env = dict(os.environ, ZELVANE_HOME=home)
+    env.pop("DISPLAY", None)
+    proc = subprocess.run([zelvane, path, "-json", out, "-s"], env=env, capture_output=True, text=True, timeout=120)
+    if proc.returncode != 0 or not os.path.exists(out):
+        fail(path, f"zelvane failed ({proc.returncode}): {proc.stdout.strip()} {proc.stderr.strip()}")
+        return None
+    with open(out) as f:
+        return json.load(f)
+
+
+def hartree(values):
+    return [convertor(v, "eV", "hartree") for v in values]
+
+
+def compare(path, ours, data):
+    numbers = [a[0] for a in ours["atoms"]]
+    coords = [a[1:] for a in ours["atoms"]]
+    symbols = [cclib.parser.utils.PeriodicTable().element[n] for n in data.atomnos]
+    if numbers != symbols:
+        fail(path, f"elements {numbers} vs cclib {symbols}")
+    close(path, "final geometry", coords, data.atomcoords[-1], 1e-5)
+    if ours.get("charge") != data.charge or ours.get("multiplicity") != data.mult:
+        fail(path, f"charge/multiplicity {ours.get('charge')}/{ours.get('multiplicity')} vs {data.charge}/{data.mult}")
+    if hasattr(data, "mpenergies"):
+        close(path, "MP2 energies", ours.get("energies", []), hartree(data.mpenergies[:, -1]), 1e-6)
+    elif hasattr(data, "scfenergies"):
+        close(path, "SCF energies", ours.get("energies", []), hartree(data.scfenergies), 1e-6)
+    if hasattr(data, "vibfreqs"):
+        close(path, "frequencies", ours.get("frequencies", []), data.vibfreqs, 1e-4)
+    if hasattr(data, "vibirs"):
+        close(path, "IR intensities", ours.get("ir_intensities", []), data.vibirs, 1e-4)
+    if hasattr(data, "vibramans"):
+        close(path, "Raman activities", ours.get("raman_activities", []), data.vibramans, 1e-4)
+    if hasattr(data, "etenergies"):
+        states = ours.get("excited_states", [])
+        close(path, "excitation energies", [s["ev"] for s in states], [convertor(e, "wavenumber", "eV") for e in data.etenergies], 2e-3)
+        close(path, "oscillator strengths", [s["f"] for s in states], data.etoscs, 1e-4)
+        if hasattr(data, "etsyms"):
+            if [s["label"] for s in states] != list(data.etsyms):
+                fail(path, f"state labels {[s['label'] for s in states]} vs {list(data.etsyms)}")
+    for kind, values in getattr(data, "atomcharges", {}).items():
+        close(path, f"{kind} charges", ours.get("charges", {}).get(kind, []), values, 1e-6)
+    if hasattr(data, "nmrtensors"):
+        iso = [np.trace(data.nmrtensors[i]["total"]) / 3 for i in sorted(data.nmrtensors)]
+        close(path, "NMR isotropic", ours.get("nmr_isotropic", []), iso, 1e-3)
+    if ours.get("frames") != len(data.atomcoords):
+        fail(path, f"frames {ours.get('frames')} vs cclib {len(data.atomcoords)}")
+
+
+def main():
+    zelvane = sys.argv[1]
+    files = []
+    for folder in sys.argv[2:]:
+        files += sorted(glob.glob(os.path.join(folder, "*.out")) + glob.glob(os.path.join(folder, "*.log")))
+    if not files:
+        print("no fixtures")
+        return 1
+    with tempfile.TemporaryDirectory() as home:
+        for path in files:
+            ours = run_zelvane(zelvane, path, home)
+            if ours is None:
+                continue
+            data = cclib.io.ccread(path)
+            if data is None:
+                fail(path, "cclib cannot read it")
+                continue
+            compare(path, ours, data)
+    for line in failures:
+        print(line)
+    print(f"{len(files)} files, {len(failures)} differences")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

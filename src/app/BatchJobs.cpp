@@ -88,7 +88,7 @@ std::optional<std::string> WriteInputBeside(const TMainModel& model)
     return path;
 }
 
-bool RunMopacBeside(TMainModel& model, RBatchSession& session)
+bool RunMopacBeside(TMainModel& model)
 {
     const std::optional<std::string> input = WriteInputBeside(model);
     if (!input) return false;
@@ -105,7 +105,7 @@ bool RunMopacBeside(TMainModel& model, RBatchSession& session)
     return prop.m_bNormalTermination;
 }
 
-bool ReadJobFolder(TMainModel& model, RBatchSession& session)
+bool ReadJobFolder(TMainModel& model)
 {
     const std::string folder = fs::path(model.GetFilePath()).parent_path().string();
     RMopacResults prop;
@@ -121,7 +121,7 @@ std::optional<bool> RunJobOption(const std::string& option, const std::vector<st
     if (option == "-run") return RunSolver(args.front(), model, session);
     if (option == "-wait") return Wait(model, session);
     if (option == "-mopac1") return WriteInputBeside(model).has_value();
-    if (option == "-mopac2") return RunMopacBeside(model, session);
-    if (option == "-mopac3") return ReadJobFolder(model, session);
+    if (option == "-mopac2") return RunMopacBeside(model);
+    if (option == "-mopac3") return ReadJobFolder(model);
     return std::nullopt;
 }

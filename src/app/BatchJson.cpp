@@ -34,8 +34,9 @@ RJson BatchJson(const TMainModel& model, const TAnimationModel* anim)
         doc.Set("cell", RJson::Array{Vector(v[0]), Vector(v[1]), Vector(v[2])});
         AddSpaceGroupJson(model, doc);
     }
-    if (result) AddCalcResultValues(*result, doc);
+    // A solver output's own count of geometries outranks the frames shown.
     if (anim) AddAnimationJson(doc, *anim, model);
+    if (result) AddCalcResultValues(*result, doc);
     return doc;
 }
 

@@ -22,13 +22,6 @@ namespace {
 const std::pair<const char*, EVibIntensity> kSecondKinds[] = {
     {"Raman", VIB_RAMAN}, {"VCD Rot", VIB_ROT_STR}, {"Depol(P)", VIB_DEPOLAR_P}, {"Depol(U)", VIB_DEPOLAR_U}};
 
-double Number(const QLineEdit* edit, double fallback)
-{
-    bool ok = false;
-    const double value = edit->text().toDouble(&ok);
-    return ok ? value : fallback;
-}
-
 } // namespace
 
 TFormSpectrumIR::TFormSpectrumIR(QWidget* parent)
@@ -120,9 +113,9 @@ void TFormSpectrumIR::Redraw()
 {
     m_chart->Clear();
     const double scale = Scale();
-    const double width = Number(m_width, 20);
-    const double xMin = Number(m_xMin, 0), xMax = Number(m_xMax, 4200);
-    const double yScale = Number(m_yScale, 0.5);
+    const double width = NumberIn(m_width, 20);
+    const double xMin = NumberIn(m_xMin, 0), xMax = NumberIn(m_xMax, 4200);
+    const double yScale = NumberIn(m_yScale, 0.5);
     const bool down = m_yReverse->isChecked();
     std::vector<EVibIntensity> kinds;
     if (m_ir->isChecked()) kinds.push_back(VIB_IR);

@@ -14,17 +14,6 @@
 
 #include <filesystem>
 
-namespace {
-
-double Number(const QLineEdit* edit, double fallback)
-{
-    bool ok = false;
-    const double value = edit->text().toDouble(&ok);
-    return ok ? value : fallback;
-}
-
-} // namespace
-
 TFormSpectrumUV::TFormSpectrumUV(QWidget* parent)
     : QWidget(parent), m_chart(new TSpectrumChart), m_width(new QLineEdit("20")), m_xMin(new QLineEdit("100")),
       m_xMax(new QLineEdit("300")), m_yMax(new QLineEdit), m_states(new QLineEdit("10")), m_peaks(new QListWidget),
@@ -89,10 +78,10 @@ bool TFormSpectrumUV::Setup(const std::string& fileName, const TQMProp& prop)
 void TFormSpectrumUV::Redraw()
 {
     m_chart->Clear();
-    const double xMin = Number(m_xMin, 100), xMax = Number(m_xMax, 300);
-    const auto lines = ExcitationLines(m_prop.m_excitations, static_cast<int>(Number(m_states, 10)));
-    const RCurve curve = GaussianCurve(lines, xMin, xMax, Number(m_width, 20));
+    const double xMin = NumberIn(m_xMin, 100), xMax = NumberIn(m_xMax, 300);
+    const auto lines = ExcitationLines(m_prop.m_excitations, static_cast<int>(NumberIn(m_states, 10)));
+    const RCurve curve = GaussianCurve(lines, xMin, xMax, NumberIn(m_width, 20));
     if (!curve.x.empty()) m_chart->AddCurve(curve.x, curve.y, tr("Absorbance"));
     m_chart->AddSticks(lines, 0, tr("Oscillator strength"));
-    m_chart->SetAxes(xMin, xMax, 0, Number(m_yMax, 2), false, tr("Wavelength (nm)"), tr("f"));
+    m_chart->SetAxes(xMin, xMax, 0, NumberIn(m_yMax, 2), false, tr("Wavelength (nm)"), tr("f"));
 }

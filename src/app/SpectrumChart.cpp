@@ -3,6 +3,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QLineEdit>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QValueAxis>
@@ -124,4 +125,11 @@ bool TSpectrumChart::eventFilter(QObject* watched, QEvent* event)
         emit Clicked(m_chart->mapToValue(mouse->position(), m_chart->series().first()).x());
     }
     return QWidget::eventFilter(watched, event);
+}
+
+double NumberIn(const QLineEdit* edit, double fallback)
+{
+    bool ok = false;
+    const double value = edit->text().toDouble(&ok);
+    return ok ? value : fallback;
 }

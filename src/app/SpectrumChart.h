@@ -7,6 +7,7 @@
 #include <vector>
 
 class QChart;
+class QLineEdit;
 class QChartView;
 class QValueAxis;
 
@@ -50,3 +51,6 @@ private:
     std::vector<std::vector<float>> m_csvColumns;
     std::string SvgText() const;
 };
+
+// The number typed in a window's field; fallback when it is not one.
+double NumberIn(const QLineEdit* edit, double fallback);

@@ -11,6 +11,7 @@
 #include "support/GuiTestHome.h"
 #include "support/NextDialog.h"
 #include "support/RecordingInteraction.h"
+#include "support/TriggerAction.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -69,7 +70,7 @@ private slots:
                 form->HamiltonianBox()->setCurrentText("PM7");
                 form->accept();
             });
-            Trigger(window, "&MOPAC Setup...");
+            TriggerAction(window, "&MOPAC Setup...");
             QCOMPARE(QString::fromStdString(window.Model().m_strList1.front()).left(7), QString("PM7 EF "));
 
             ScopedRecording recorder;
@@ -82,7 +83,7 @@ private slots:
                 form->PrefixEdit()->setText("work");
                 form->accept();
             });
-            Trigger(window, "&Run MOPAC Job...");
+            TriggerAction(window, "&Run MOPAC Job...");
             QCOMPARE(Texts(recorder),
                      QStringList{"ERROR: The last character of the prefix must be a non-numeric character."});
 
@@ -154,15 +155,6 @@ private:
         QStringList texts;
         for (const RUserMessage& m : recorder.messages) texts << QString::fromStdString(m.text);
         return texts;
-    }
-    static void Trigger(QWidget& window, const QString& text)
-    {
-        for (QAction* action : window.findChildren<QAction*>())
-            if (action->text() == text) {
-                action->trigger();
-                return;
-            }
-        QFAIL(qPrintable("no action " + text));
     }
 
     QTemporaryDir m_home;

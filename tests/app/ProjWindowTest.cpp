@@ -9,6 +9,7 @@
 #include "support/GuiTestHome.h"
 #include "support/NextDialog.h"
 #include "support/RecordingInteraction.h"
+#include "support/TriggerAction.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -86,7 +87,7 @@ private slots:
             form->FolderBox()->setCurrentText(loc);
             form->SaveC();
         });
-        Trigger(window, "New &Project...");
+        TriggerAction(window, "New &Project...");
 
         const std::string projFile = ProjFileOf(loc.toStdString(), "project");
         QCOMPARE(window.Proj().GetFileProj(), projFile);
@@ -107,7 +108,7 @@ private slots:
             lastOpened = form->Location();
             form->reject();
         });
-        Trigger(window, "New &Project...");
+        TriggerAction(window, "New &Project...");
         QCOMPARE(lastOpened, loc);
     }
 
@@ -402,15 +403,6 @@ private:
         QList<QTreeWidgetItem*> rows;
         for (int row = 0; row < tree->topLevelItemCount(); ++row) rows << tree->topLevelItem(row);
         return rows;
-    }
-    static void Trigger(QWidget& window, const QString& text)
-    {
-        for (QAction* action : window.findChildren<QAction*>())
-            if (action->text() == text) {
-                action->trigger();
-                return;
-            }
-        QFAIL(qPrintable("no action " + text));
     }
 
     QTemporaryDir m_home;

@@ -13,7 +13,8 @@ max_len=16384
 
 # Fixture folder and file-name pattern that seed each target.
 declare -A kinds=([MolReaderFuzz]="mol *.mol" [SdfReaderFuzz]="sdf *.sdf" [Mol2ReaderFuzz]="mol2 *.mol2"
-                  [PdbReaderFuzz]="pdb *.pdb" [CifReaderFuzz]="cif *.cif" [PoscarReaderFuzz]="poscar *")
+                  [PdbReaderFuzz]="pdb *.pdb" [CifReaderFuzz]="cif *.cif" [PoscarReaderFuzz]="poscar *"
+                  [MsiReaderFuzz]="msi *.msi" [XsdReaderFuzz]="xsd *.xsd" [CarReaderFuzz]="car *.car")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,6 +1,7 @@
 // The supercell dialog and the slab builder driven like a user on a crystal
 // fixture: previews, OK into the window's structure, and undo.
 #include "app/FormMain.h"
+#include "app/FormPartialOccupancy.h"
 #include "app/FormSlabBuilder.h"
 #include "app/FormSupercell.h"
 #include "jobs/Env.h"
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -104,6 +107,33 @@ private slots:
         QVERIFY(window.grab().save(QDir::tempPath() + "/zelvane_slab_window.png"));
         window.findChild<QAction*>("UndoC")->trigger();
         QCOMPARE(window.Model().GetAtomCount(), atoms);
+    }
+
+    void partialOccupancyWritesOrderedStructures()
+    {
+        TFormMain window;
+        QVERIFY(window.OpenFile(ZELVANE_TEST_DATA_DIR "/cif/cod_4003024.cif")); // Sn 0.9 and In 0.067 share a site
+        window.findChild<QAction*>("PartialOccupancyC")->trigger();
+        auto* form = window.findChild<TFormPartialOccupancy*>();
+        QVERIFY(form);
+        QVERIFY(form->Sites()->rowCount() >= 5);
+        form->Repeat(0)->setValue(2);
+        form->Repeat(1)->setValue(2);
+        QVERIFY2(form->EstimateText().startsWith("About"), qPrintable(form->EstimateText()));
+        QTemporaryDir out;
+        {
+            ScopedRecording user;
+            form->Limit()->setText("many");
+            QVERIFY(!form->Generate(out.path()));
+            QCOMPARE(QString::fromStdString(user.messages.at(0).text), QString("Invalid limit number of structures"));
+        }
+        ScopedRecording user;
+        form->Limit()->setText("3");
+        form->Kind()->setCurrentIndex(1);
+        QVERIFY(form->Generate(out.path()));
+        QCOMPARE(QString::fromStdString(user.messages.back().text), QString("NOTE: Files are generated successfully."));
+        QVERIFY(QFile::exists(out.filePath("descriptors.txt")));
+        QVERIFY(!QDir(out.path()).entryList({"*_POSCAR"}).isEmpty());
     }
 
 private:

@@ -176,11 +176,14 @@ private:
         a.name = name.text;
         RToken value = Next();
         if (value.kind == RToken::Open) {
-            for (value = Next(); value.kind == RToken::Word || value.kind == RToken::Quoted;
-                 value = Next())
-                a.values.push_back(value.text);
-            if (value.kind != RToken::Close) Fail(value.line);
-            value = Next();
+            // Nested lists are flattened; only the flat ones are ever read.
+            int depth = 1;
+            for (value = Next(); depth > 0; value = Next()) {
+                if (value.kind == RToken::End || depth > kMaxDepth) Fail(value.line);
+                if (value.kind == RToken::Open) ++depth;
+                else if (value.kind == RToken::Close) --depth;
+                else a.values.push_back(value.text);
+            }
         } else if (value.kind == RToken::Word || value.kind == RToken::Quoted) {
             a.values.push_back(value.text);
             value = Next();

@@ -180,6 +180,15 @@ TEST(ExchangeFormatsTest, MalformedFilesGiveTheirMessageAndKeepTheModel)
     }
 }
 
+TEST(ExchangeFormatsTest, MsiNestedListValuesAreSkippedOver)
+{
+    ScopedUserHome home;
+    TMainModel m;
+    ASSERT_TRUE(TMSI::ReadMSI(home.Write("n.msi", "(1 Model (A V Table ((1 2) (3 (4)))) (2 Atom (A C ACL \"8 O\")))\n"), m));
+    ASSERT_EQ(m.GetAtomCount(), 1);
+    EXPECT_EQ(m.m_Atoms[0].GetElement(), "O");
+}
+
 TEST(ExchangeFormatsTest, MdfImagesAndOrdersBecomePeriodicTypedBonds)
 {
     ScopedUserHome home;

@@ -15,7 +15,8 @@ max_len=16384
 declare -A kinds=([MolReaderFuzz]="mol *.mol" [SdfReaderFuzz]="sdf *.sdf" [Mol2ReaderFuzz]="mol2 *.mol2"
                   [PdbReaderFuzz]="pdb *.pdb" [CifReaderFuzz]="cif *.cif" [PoscarReaderFuzz]="poscar *"
                   [MopacReaderFuzz]="mopac *.out" [XtcReaderFuzz]="traj *.xtc"
-                  [GaussianOutputFuzz]="gaussian *.out")
+                  [GaussianOutputFuzz]="gaussian *.out"
+                  [MsiReaderFuzz]="msi *.msi" [XsdReaderFuzz]="xsd *.xsd" [CarReaderFuzz]="car *.car")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

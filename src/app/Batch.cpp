@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "animation/AnimationModel.h"
 #include "animation/AnimationOpen.h"
+#include "crystal/SlabBuilder.h"
 #include "fileio/Smiles.h"
 #include "jobs/Env.h"
 #include "jobs/Proj.h"
@@ -14,8 +15,8 @@
 
 #include <climits>
 #include <filesystem>
-
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -28,6 +29,21 @@ bool OpenProject(const std::string& path, const TMainModel& model, RBatchSession
     session.m_proj = std::move(proj);
     return true;
 }
+
+// Counts that are not whole numbers count as invalid, as counts below 1 do.
+bool Supercell(const std::vector<std::string>& args, TMainModel& model)
+{
+    int counts[3];
+    for (int k = 0; k < 3; ++k) {
+        const std::optional<long long> n = ParseInt(args[k]);
+        counts[k] = n && *n >= 0 && *n <= 100000 ? static_cast<int>(*n) : 0;
+    }
+    if (!model.Supercell(counts[0], counts[1], counts[2])) return false;
+    model.XYZToZMatrixAll(true);
+    model.SetAsModified();
+    return true;
+}
+
 
 bool SelectFrameOption(const std::string& number, TMainModel& model, TAnimationModel& anim)
 {
@@ -65,6 +81,22 @@ bool RunTool(const std::string& option, const std::vector<std::string>& args, TM
         std::vector<std::string> unchanged;
         TEditHydrogen::AdjustCoord(model, unchanged);
         return true;
+    }
+    if (option == "-supercell") return Supercell(args, model);
+    if (option == "-slab") {
+        // H K L SIZE num|ang CAXIS CONVHEX SUPERA SUPERB TOTAL; the first
+        // termination, centred.
+        RSlabRequest request;
+        request.sMillerH = args[0];
+        request.sMillerK = args[1];
+        request.sMillerL = args[2];
+        request.sSlabSize = args[3];
+        request.bSlabSizeInNum = args[4] != "ang";
+        request.bCAxis = args[5] == "yes";
+        request.bConvHex = args[6] == "yes";
+        request.sSuperA = args[7];
+        request.sSuperB = args[8];
+        return TSlabBuilderCore::Generate(request, args[9], static_cast<int>(ESlabPlacement::Centre), model);
     }
     TEnv::WritelnConsole(option + " is not available yet.");
     return false;

@@ -1,12 +1,15 @@
 #include "fileio/FileFormats.h"
+#include "fileio/Car.h"
 #include "fileio/Cif.h"
 #include "fileio/Gro.h"
 #include "fileio/ModelFile.h"
 #include "fileio/Mol2.h"
+#include "fileio/Msi.h"
 #include "fileio/Pdb.h"
 #include "fileio/Poscar.h"
 #include "fileio/Sdf.h"
 #include "fileio/TextRecords.h"
+#include "fileio/Xsd.h"
 #include "fileio/Xyz.h"
 #include "jobs/Env.h"
 #include "jobs/ProgramPath.h"
@@ -24,6 +27,11 @@ bool Reporting(std::string& error, Read read)
         error = e.what();
         return false;
     }
+}
+
+void PerceiveMissingBonds(TMainModel& model)
+{
+    if (model.GetBondCount() == 0) model.ConnectBondsAll();
 }
 
 void AddXyz(RFileFormats& formats)
@@ -87,11 +95,8 @@ void AddMolFormats(RFileFormats& formats)
     formats.contentTests.mol2Molecules = TMol2::CountMol2Model;
 
     // These formats carry bonds; a file that gives none gets them perceived.
-    const TAfterRead perceiveMissingBonds = [](TMainModel& model) {
-        if (model.GetBondCount() == 0) model.ConnectBondsAll();
-    };
     for (const EFtype type : {FTYPE_MOL, FTYPE_SDF, FTYPE_MOL2, FTYPE_MOL2_ANIM})
-        formats.afterRead[type] = perceiveMissingBonds;
+        formats.afterRead[type] = PerceiveMissingBonds;
 
     formats.writers[FTYPE_MOL] = [](const std::string& file, const TMainModel& model, std::string&) {
         return model.SaveMol(file);
@@ -142,6 +147,22 @@ void AddGro(RFileFormats& formats)
     formats.writers[FTYPE_GRO] = TGro::SaveGro;
 }
 
+// Exchange formats of other modelling programs, read only.
+void AddExchangeFormats(RFileFormats& formats)
+{
+    formats.readers[FTYPE_MSI] = [](const std::string& file, TMainModel& model, std::string& error) {
+        return Reporting(error, [&] { return TMSI::ReadMSI(file, model); });
+    };
+    formats.readers[FTYPE_XSD] = [](const std::string& file, TMainModel& model, std::string& error) {
+        return Reporting(error, [&] { return TXSD::ReadXSD(file, model); });
+    };
+    formats.readers[FTYPE_CAR] = [](const std::string& file, TMainModel& model, std::string& error) {
+        return Reporting(error, [&] { return TCAR::ReadCAR(file, model); });
+    };
+    for (const EFtype type : {FTYPE_MSI, FTYPE_XSD, FTYPE_CAR})
+        formats.afterRead[type] = PerceiveMissingBonds;
+}
+
 RFileFormats BuiltInFormats()
 {
     RFileFormats formats;
@@ -150,6 +171,7 @@ RFileFormats BuiltInFormats()
     AddPdb(formats);
     AddCrystalFormats(formats);
     AddGro(formats);
+    AddExchangeFormats(formats);
     AddModelFile(formats);
     return formats;
 }

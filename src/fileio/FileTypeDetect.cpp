@@ -81,6 +81,8 @@ constexpr RNameRule kNameRules[] = {
     {"pdb", FTYPE_PDB},
     {"ent", FTYPE_PDB},
     {"car", FTYPE_CAR},
+    {"msi", FTYPE_MSI},
+    {"xsd", FTYPE_XSD},
     {"bgf", FTYPE_BIOGRAPH},
     {"cif", FTYPE_CIF},
     {"poscar", FTYPE_POSCAR},

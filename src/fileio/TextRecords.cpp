@@ -162,3 +162,10 @@ bool ForEachLine(const std::string& file, const std::string& what, const std::fu
     if (report) TMessage::ReportProgress(size, size, what);
     return true;
 }
+
+std::string WholeFile(const std::string& file)
+{
+    const TFileReader reader(file);
+    if (!reader.IsOpen()) throw RFormatError("Cannot open " + file);
+    return reader.GetString();
+}

@@ -64,3 +64,6 @@ constexpr long long kProgressFileSize = 2LL << 20;
 // files. False when the file cannot be opened.
 bool ForEachLine(const std::string& file, const std::string& what,
                  const std::function<bool(std::string& line)>& onLine);
+
+// The whole text of file; RFormatError "Cannot open FILE" when it cannot be read.
+std::string WholeFile(const std::string& file);

@@ -121,6 +121,15 @@ public:
     std::string GetMolFormulaSelected() const;
     std::string GetPartialMolFormula(const TGroup<int>& atoms) const { return FormulaOf(atoms.ToArray()); }
 
+    // Repeats the model na x nb x nc times along the cell vectors: copy
+    // (i, j, k) is block m = na*(k*nb + j) + i of the atoms and of the bonds
+    // (block 0 is the model as it was), and the cell grows to na*a, nb*b,
+    // nc*c. A bond that leaves the cell joins, in every copy, the copy that
+    // holds its far end, with the offset recomputed in the new cell. Counts
+    // below 1, or a result too large to index, show "Invalid supercell
+    // parameters." and change nothing; so does a model without a cell.
+    bool Supercell(int na, int nb, int nc);
+
     // Comparison.
     bool IsSameNoCareBond(const TModel& model) const;
     bool IsMatchElems(const TModel& model) const;

@@ -83,7 +83,7 @@ TEST(ExchangeFormatsTest, MsiFixtures)
         {"msi/dmimcl8_box_order15.msi", 136, {{"C", 40}, {"Cl", 8}, {"H", 72}, {"N", 16}}, 128,
          {{BOND_CONJUGATE, 40}}, 0, 20, {4.7660895961007288, 9.1727976516230818, 15.37784975417965}},
         {"msi/graphdiyne_co_hexcell_v40_crlf.msi", 73, {{"C", 72}, {"Co", 1}}, 0, {}, 0,
-         RVector3(16.39518593025, -9.465765010246, 0).Norm(), {1.239532368879, 0.7156443632437, 4.999606524337}},
+         RVector3{16.39518593025, -9.465765010246, 0}.Norm(), {1.239532368879, 0.7156443632437, 4.999606524337}},
         {"msi/choh_periodic_perparent_images.msi", 4, {{"C", 1}, {"H", 2}, {"O", 1}}, 3, {{BOND_DOUBLE, 1}}, 2, 10,
          {4.625639166903, 5.160046078134, 14.28545430449}},
         {"msi/ob_fuzz_single_atom_xyz_first.msi", 1, {{"C", 1}}, 0, {}, 0, 0, {0, 0, 0}},
@@ -104,7 +104,7 @@ TEST(ExchangeFormatsTest, XsdFixtures)
         {"xsd/poly4hb_100mer_1205atoms_crlf.xsd", 1205, {{"C", 401}, {"H", 604}, {"O", 200}}, 1204,
          {{BOND_DOUBLE, 100}}, 0, 0, {-7.17915379250324, 2.36094408043355, 0.602328583997686}},
         {"xsd/graphdiyne_sc_triple_images_crlf.xsd", 73, {{"C", 72}, {"Sc", 1}}, 90,
-         {{BOND_DOUBLE, 24}, {BOND_TRIPLE, 18}}, 8, RVector3(16.39518593025, -9.465765010246, 0).Norm(),
+         {{BOND_DOUBLE, 24}, {BOND_TRIPLE, 18}}, 8, RVector3{16.39518593025, -9.465765010246, 0}.Norm(),
          {1.239532, 0.715644, 4.999607}},
     };
     for (const RExpected& e : cases) Check(e, TXSD::ReadXSD);

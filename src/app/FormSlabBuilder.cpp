@@ -1,5 +1,6 @@
 #include "app/FormSlabBuilder.h"
 #include "model/EditCommandPattern.h"
+#include "model/EditCrystal.h"
 #include "view/ThreeView3D.h"
 
 #include <QCheckBox>
@@ -116,13 +117,7 @@ bool TFormSlabBuilder::Apply()
     if (!TSlabBuilderCore::SetFinalModel(m_list->currentRow(), m_models, m_range, m_total->text().toStdString(),
                                          m_place->currentIndex(), slab))
         return false;
-    const bool applied = EditCommand::Apply([&](TMainModel& m) {
-        m.DeleteAllAtom();
-        m.m_Atoms = slab.m_Atoms;
-        m.m_Bonds = slab.m_Bonds;
-        m.m_Cell = slab.m_Cell;
-        m.XYZToZMatrixAll(true);
-    });
+    const bool applied = TEditCrystal::ReplaceCrystalC(slab);
     if (applied && m_fitView) m_fitView();
     return applied;
 }

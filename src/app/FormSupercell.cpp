@@ -1,5 +1,6 @@
 #include "app/FormSupercell.h"
 #include "model/EditCommandPattern.h"
+#include "model/EditCrystal.h"
 #include "model/Message.h"
 #include "view/ThreeView3D.h"
 
@@ -77,13 +78,7 @@ bool TFormSupercell::Apply()
         ShowMessage("Invalid supercell parameters.", EMsgType::Error);
         return false;
     }
-    const bool applied = EditCommand::Apply([this](TMainModel& m) {
-        m.DeleteAllAtom();
-        m.m_Atoms = m_preview.m_Atoms;
-        m.m_Bonds = m_preview.m_Bonds;
-        m.m_Cell = m_preview.m_Cell;
-        m.XYZToZMatrixAll(true);
-    });
+    const bool applied = TEditCrystal::ReplaceCrystalC(m_preview);
     if (applied && m_fitView) m_fitView();
     return applied;
 }

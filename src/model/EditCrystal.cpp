@@ -43,6 +43,17 @@ bool TEditCrystal::BuildCrystalC(const TCrystal& input)
     });
 }
 
+bool TEditCrystal::ReplaceCrystalC(const TModel& crystal)
+{
+    return EditCommand::Apply([&](TMainModel& m) {
+        m.DeleteAllAtom();
+        m.m_Atoms = crystal.m_Atoms;
+        m.m_Bonds = crystal.m_Bonds;
+        m.m_Cell = crystal.m_Cell;
+        m.XYZToZMatrixAll(true);
+    });
+}
+
 bool TEditCrystal::MakePrimitiveC() { return MakeStandardCell(true); }
 
 bool TEditCrystal::MakeConventionalC() { return MakeStandardCell(false); }

@@ -1,5 +1,6 @@
 #pragma once
 #include "crystal/Crystal.h"
+#include "model/Model.h"
 
 #include <string>
 
@@ -10,6 +11,9 @@ public:
     // The crystal's atoms (expanded with TCrystalMaker) and its repeated cell
     // replace the structure.
     static bool BuildCrystalC(const TCrystal& cryst);
+    // The atoms, bonds and cell of a built crystal (a supercell, a slab)
+    // replace the structure; the Z-matrix follows them.
+    static bool ReplaceCrystalC(const TModel& crystal);
     // The primitive or the standardised conventional cell found by spglib;
     // the structure stays on refusal or failure, after a message.
     static bool MakePrimitiveC();

@@ -142,7 +142,7 @@ bool OpenWithFrames(const std::string& file, TMainModel& model, TAnimationModel&
     if (IsMultiFrameType(type)) {
         TGroup<TMainModel> frames;
         TMainModel first;
-        if (!OpenAnimation(file, first, frames)) return false;
+        if (!OpenAnimation(file, type, first, frames)) return false;
         std::vector<std::string> values = type == FTYPE_SDF ? TSDF::GetLabels(frames) : TitlesOf(frames);
         anim.SetModels(ModelKind(type), std::move(frames), std::move(values));
         anim.m_sFilePath = file;
@@ -150,7 +150,7 @@ bool OpenWithFrames(const std::string& file, TMainModel& model, TAnimationModel&
         return true;
     }
     TMainModel structure;
-    if (!OpenFile(file, structure)) return false;
+    if (!OpenFile(file, type, structure)) return false;
     if (ext == "gro" || ext == "pdb" || ext == "ent") {
         TTraj traj;
         // A PDB file whose models differ in their atoms is still its first model.

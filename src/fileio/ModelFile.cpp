@@ -5,7 +5,9 @@
 #include "model/AtomicFile.h"
 #include "model/MainModel.h"
 
+#include <fstream>
 #include <map>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -93,15 +95,75 @@ bool ReadModelFrames(const std::string& file, TGroup<TMainModel>& models, std::s
     return true;
 }
 
-// Only the frames are counted: what they hold is skipped.
+namespace {
+
+// Counts the "Model" elements of the first "Frames" below the document
+// element from the tags alone, skimmed as the parser splits them (comments
+// skipped, "<?...>" ignored). It checks nothing: a broken file is reported by
+// the read that follows, and counting costs a fraction of that read.
+class TFrameCounter {
+public:
+    // Takes the tags of text that are complete; returns how much of text it used.
+    size_t Feed(std::string_view text)
+    {
+        size_t pos = 0;
+        while ((pos = text.find('<', pos)) != std::string_view::npos) {
+            const std::string_view rest = text.substr(pos);
+            if (rest.size() < 4) return pos;
+            if (rest.starts_with("<!--")) {
+                const size_t end = rest.find("-->", 4);
+                if (end == std::string_view::npos) return pos;
+                pos += end + 3;
+                continue;
+            }
+            const size_t close = rest.find('>');
+            if (close == std::string_view::npos) return pos;
+            Tag(rest.substr(0, close + 1));
+            pos += close + 1;
+        }
+        return text.size();
+    }
+    int Count() const { return m_count; }
+
+private:
+    void Tag(std::string_view tag)
+    {
+        if (tag.starts_with("<?")) return;
+        if (tag.starts_with("</")) {
+            if (--m_depth == 1) m_bInFrames = false;
+            return;
+        }
+        const bool bClosed = tag.ends_with("/>");
+        const std::string_view name = tag.substr(1, tag.find_first_of(" \t\r\n/>", 1) - 1);
+        if (m_depth == 1 && name == "Frames" && !m_bFramesSeen) {
+            m_bFramesSeen = true;
+            m_bInFrames = !bClosed;
+        } else if (m_depth == 2 && m_bInFrames && name == "Model") {
+            ++m_count;
+        }
+        if (!bClosed) ++m_depth;
+    }
+
+    int m_depth = 0;
+    bool m_bFramesSeen = false;
+    bool m_bInFrames = false;
+    int m_count = 0;
+};
+
+} // namespace
+
+// Read in blocks, not whole: a large single-frame file is read once more to open it.
 int CountModelFrames(const std::string& file)
 {
-    TZVXMLSkipSubtree skip;
-    const TZVXMLDivert divert = [&skip](std::span<TZVXMLNode* const> path, std::string_view) -> IZVXMLSubtree* {
-        return IsModelPath(path) ? &skip : nullptr;
-    };
-    TZVXMLDocument document;
-    std::string error;
-    const TZVXMLNode* frames = LoadFrames(file, divert, document, error);
-    return frames ? frames->ChildNodes().GetCount() : 0;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return 0;
+    constexpr size_t kBlockSize = 1 << 20;
+    TFrameCounter counter;
+    std::string pending;
+    std::vector<char> block(kBlockSize);
+    while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+        pending.append(block.data(), static_cast<size_t>(in.gcount()));
+        pending.erase(0, counter.Feed(pending));
+    }
+    return counter.Count();
 }

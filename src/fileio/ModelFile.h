@@ -13,5 +13,5 @@ bool SaveModelFile(const std::string& file, const TMainModel& model, std::string
 bool SaveModelFrames(const std::string& file, const TGroup<TMainModel>& models, std::string& error);
 // Every frame, in order, each with its file path set to file; replaces models.
 bool ReadModelFrames(const std::string& file, TGroup<TMainModel>& models, std::string& error);
-// Number of frames; 0 when the file cannot be parsed.
+// Number of frames, from the tags alone: the file is not checked (reading it is).
 int CountModelFrames(const std::string& file);

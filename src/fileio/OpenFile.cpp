@@ -145,16 +145,21 @@ bool OpenFrames(const std::string& file, EFtype type, TMainModel& model, TGroup<
 
 } // namespace
 
-bool OpenFile(const std::string& file, TMainModel& model)
+bool OpenFile(const std::string& file, TMainModel& model) { return OpenFile(file, DetermineFileType(file), model); }
+
+bool OpenFile(const std::string& file, EFtype type, TMainModel& model)
 {
-    const EFtype type = DetermineFileType(file);
     if (IsMultiFrameType(type)) return OpenFrames(file, type, model, nullptr);
     return OpenSingleFrame(file, type, model);
 }
 
 bool OpenAnimation(const std::string& file, TMainModel& model, TGroup<TMainModel>& frames)
 {
-    const EFtype type = DetermineFileType(file);
+    return OpenAnimation(file, DetermineFileType(file), model, frames);
+}
+
+bool OpenAnimation(const std::string& file, EFtype type, TMainModel& model, TGroup<TMainModel>& frames)
+{
     if (IsMultiFrameType(type)) return OpenFrames(file, type, model, &frames);
     if (!OpenSingleFrame(file, type, model)) return false;
     frames = TGroup<TMainModel>{model};

@@ -1,4 +1,5 @@
 #pragma once
+#include "fileio/FileType.h"
 #include "model/Group.h"
 
 #include <functional>
@@ -14,6 +15,10 @@ class TMainModel;
 bool OpenFile(const std::string& file, TMainModel& model);
 // A multi-frame file: all frames into frames (replacing them), the first also into model.
 bool OpenAnimation(const std::string& file, TMainModel& model, TGroup<TMainModel>& frames);
+// The same for a caller that has determined the kind already: telling some
+// kinds apart reads the whole file.
+bool OpenFile(const std::string& file, EFtype type, TMainModel& model);
+bool OpenAnimation(const std::string& file, EFtype type, TMainModel& model, TGroup<TMainModel>& frames);
 // Merges a single-frame file into model, adds the new atoms to the
 // multi-selection and marks model modified. beforeMerge runs once the file is
 // read, just before model changes (the place for an undo snapshot); when it

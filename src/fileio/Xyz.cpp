@@ -439,22 +439,25 @@ int TXYZ::CountXYZModel(const std::string& fileName)
 
 bool TXYZ::ImportOne(const std::string& fileName, TMainModel& model)
 {
-    const std::optional<TLines> lines = LoadLines(fileName);
-    if (!lines) return false;
     TMainModel read = model;
-    try {
-        // Reading first reports a broken frame at its own line rather than
-        // as a failed split.
-        ReadFrame(*lines, 0, read);
-        if (const size_t frames = FrameStarts(*lines).size(); frames != 1) {
-            ShowMessage("ERROR: xyz file specified must contain only one frame (" + fileName + " holds " +
-                            std::to_string(frames) + ")",
-                        EMsgType::Error);
+    {
+        // The lines go before bond perception, which needs memory of its own.
+        const std::optional<TLines> lines = LoadLines(fileName);
+        if (!lines) return false;
+        try {
+            // Reading first reports a broken frame at its own line rather than
+            // as a failed split.
+            ReadFrame(*lines, 0, read);
+            if (const size_t frames = FrameStarts(*lines).size(); frames != 1) {
+                ShowMessage("ERROR: xyz file specified must contain only one frame (" + fileName + " holds " +
+                                std::to_string(frames) + ")",
+                            EMsgType::Error);
+                return false;
+            }
+        } catch (const RXyzFault& fault) {
+            Report(fileName, fault);
             return false;
         }
-    } catch (const RXyzFault& fault) {
-        Report(fileName, fault);
-        return false;
     }
     read.ConnectBondsAll();
     read.XYZToZMatrixAll(true);

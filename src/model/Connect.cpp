@@ -718,12 +718,17 @@ void SearchPairwise(const RParticipants& part, const TCell& cell, TGroup<RBond>&
     ForEachPairAllImages(part.members.m_items, cell, BondAppender(bonds, part.judge));
 }
 
-bool SearchCellList(const RParticipants& part, const TCell& cell, TGroup<RBond>& bonds)
+// The members are let go once the list holds its own copy of them: at a
+// million atoms they are 32 MB of the peak. They stay when the list cannot
+// be built, for the pairwise search to use.
+bool SearchCellList(RParticipants& part, const TCell& cell, TGroup<RBond>& bonds)
 {
     const double reach = part.judge.LongestCutoff();
     TCellList list;
     if (!list.Build(part.members.m_items, BoxFor(cell, part.members, reach), reach)) return false;
-    bonds.Reserve(bonds.GetCount() + static_cast<int>(part.members.m_items.size()) * 2);
+    const size_t count = part.members.m_items.size();
+    std::vector<RMember>().swap(part.members.m_items);
+    bonds.Reserve(bonds.GetCount() + static_cast<int>(count) * 2);
     list.ForEachNearPair(BondAppender(bonds, part.judge));
     return true;
 }
@@ -775,7 +780,7 @@ void TConnect::ConnectAll(const TGroup<RAtom>& atoms, TGroup<RBond>& bonds, cons
                           const RConnectOptions& options)
 {
     bonds.DeleteAll();
-    const RParticipants part = Participants(atoms, options);
+    RParticipants part = Participants(atoms, options);
     const bool done = atoms.GetCount() > kPairwiseLimit && SearchCellList(part, cell, bonds);
     if (!done) SearchPairwise(part, cell, bonds);
     DeleteHydrogenPairs(bonds, part.hydrogen);
@@ -791,7 +796,8 @@ void TConnect::ConnectPairwise(const TGroup<RAtom>& atoms, TGroup<RBond>& bonds,
 bool TConnect::ConnectCellList(const TGroup<RAtom>& atoms, TGroup<RBond>& bonds, const TCell& cell,
                                const RConnectOptions& options)
 {
-    return SearchCellList(Participants(atoms, options), cell, bonds);
+    RParticipants part = Participants(atoms, options);
+    return SearchCellList(part, cell, bonds);
 }
 
 void TConnect::ConnectOneAtom(const TGroup<RAtom>& atoms, TGroup<RBond>& bonds, int i, int iFrom, int iTo,

@@ -269,7 +269,23 @@ TEST(ModelFile, EachFrameKeepsItsOwnLists)
     ASSERT_EQ(frames[1].GetAtomCount(), 2);
     EXPECT_EQ(frames[1].m_Atoms[0].m_iParam, 8);
     EXPECT_EQ(frames[1].GetBondCount(), 1);
-    EXPECT_EQ(CountModelFrames(dir.File("m.zvm")), 3);
+    EXPECT_EQ(CountModelFrames(dir.File("m.zvm")), 2);
+}
+
+// Counting skims the tags in blocks: a tag may straddle two blocks, and a
+// comment or a deeper element named "Model" is no frame.
+TEST(ModelFile, CountSkimsTagsAcrossBlocks)
+{
+    TempDir dir;
+    const std::string padding(1 << 20, ' ');
+    WriteText(dir.File("c.zvm"),
+              ZvmWith("<!-- <Model/> -->" + padding.substr(70) + R"(<Model Sample="a&gt;b"><Parts><Model/></Parts></Model>)" +
+                      padding + "<Model\n/><Model><!-- </Frames> --></Model>"));
+    EXPECT_EQ(CountModelFrames(dir.File("c.zvm")), 3);
+    TGroup<TMainModel> frames;
+    std::string error;
+    ASSERT_TRUE(ReadModelFrames(dir.File("c.zvm"), frames, error)) << error;
+    EXPECT_EQ(frames.GetCount(), 3);
 }
 
 TEST(ModelFile, FileWithoutFramesFails)

@@ -2,10 +2,10 @@
 // Two extra modes serve bench/compare_obabel_bonds.sh:
 //   bench_connect --write-xyz <file> <atoms>   writes a water box as XYZ
 //   bench_connect --perceive-xyz <file>        reads it and perceives its bonds
+#include "ApplicationHeap.h"
 #include "ScalingReport.h"
 #include "WaterBox.h"
 #include "fileio/Xyz.h"
-#include "model/Allocator.h"
 #include "model/AtomParam.h"
 #include "model/MainModel.h"
 #include "model/NumberText.h"
@@ -82,7 +82,7 @@ int PerceiveXyz(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    KeepFreedMemoryForReuse(); // as the application does at start-up
+    UseTheApplicationsHeap(argv);
     TAtomParam::Initialize(std::string(ZELVANE_SOURCE_DIR) + "/data/atoms_v11.zvx");
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "--write-xyz") return WriteWaterBoxXyz(args[1], std::stoi(args[2]));

@@ -2,11 +2,11 @@
 // with the atom count. Extra modes serve bench/compare_ase_cif.sh:
 //   bench_crystal --write-cif <file> <atoms>   a periodic water box as a P 1 CIF
 //   bench_crystal --read-cif <file>            read and expand it, as opening does
+#include "ApplicationHeap.h"
 #include "ScalingReport.h"
 #include "WaterBox.h"
 #include "crystal/CrystalMaker.h"
 #include "fileio/Cif.h"
-#include "model/Allocator.h"
 #include "model/AtomParam.h"
 
 #include <benchmark/benchmark.h>
@@ -101,7 +101,7 @@ int ReadAndReport(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    KeepFreedMemoryForReuse(); // as the application does at start-up
+    UseTheApplicationsHeap(argv);
     TAtomParam::Initialize(std::string(ZELVANE_SOURCE_DIR) + "/data/atoms_v11.zvx");
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "--write-cif") return WriteCif(args[1], std::stoi(args[2])) ? 0 : 1;

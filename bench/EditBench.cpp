@@ -1,8 +1,8 @@
 // Cost of an edit (undo snapshot file + change) and of undoing 50 of them,
 // which must grow linearly with the number of atoms.
+#include "ApplicationHeap.h"
 #include "ScalingReport.h"
 #include "WaterBox.h"
-#include "model/Allocator.h"
 #include "model/AtomParam.h"
 #include "model/EditCommands.h"
 #include "model/EditHistory.h"
@@ -131,7 +131,7 @@ int CheckEditTarget()
 
 int main(int argc, char** argv)
 {
-    KeepFreedMemoryForReuse(); // as the application does at start-up
+    UseTheApplicationsHeap(argv);
     TAtomParam::Initialize(std::string(ZELVANE_SOURCE_DIR) + "/data/atoms_v11.zvx");
     // Snapshots are written outside test mode only.
     TMessage::SetMode(EMsgMode::Interactive);

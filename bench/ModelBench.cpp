@@ -1,7 +1,7 @@
 // Core model costs that must grow linearly with the number of atoms.
+#include "ApplicationHeap.h"
 #include "ScalingReport.h"
 #include "WaterBox.h"
-#include "model/Allocator.h"
 #include "model/AtomParam.h"
 #include "model/MainModel.h"
 
@@ -65,7 +65,7 @@ BENCHMARK(BM_MinimumImage)->Arg(kSmall)->Arg(kLarge)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    KeepFreedMemoryForReuse(); // as the application does at start-up
+    UseTheApplicationsHeap(argv);
     TAtomParam::Initialize(std::string(ZELVANE_SOURCE_DIR) + "/data/atoms_v11.zvx");
     return RunBenchmarksWithScalingReport(argc, argv);
 }

@@ -4,10 +4,10 @@
 // its one-second tick. A project of 1e3 folders still fits in the
 // processor's caches and one of 1e4 does not, which the ratio shows too;
 // the ratio of 1e4 to 1e5 folders shows the growth beyond that step.
+#include "ApplicationHeap.h"
 #include "ScalingReport.h"
 #include "jobs/Proj.h"
 #include "jobs/ProjPaths.h"
-#include "model/Allocator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -135,6 +135,6 @@ BENCHMARK(BM_ProjStatusTexts)->Arg(kSmall)->Arg(kLarge)->Arg(kHuge)->Unit(benchm
 
 int main(int argc, char** argv)
 {
-    KeepFreedMemoryForReuse(); // as the application does at start-up
+    UseTheApplicationsHeap(argv);
     return RunBenchmarksWithScalingReport(argc, argv);
 }

@@ -4,12 +4,12 @@
 //   bench_readers --write-sdf <file> <records>   records of 30 atoms
 //   bench_readers --read-pdb <file>              read and perceive bonds, as opening does
 //   bench_readers --read-sdf <file>              read every record
+#include "ApplicationHeap.h"
 #include "ScalingReport.h"
 #include "WaterBox.h"
 #include "fileio/Mol.h"
 #include "fileio/Pdb.h"
 #include "fileio/Sdf.h"
-#include "model/Allocator.h"
 #include "model/AtomParam.h"
 #include "model/AtomicFile.h"
 
@@ -145,7 +145,7 @@ int ReadAndReport(const std::string& kind, const std::string& path)
 
 int main(int argc, char** argv)
 {
-    KeepFreedMemoryForReuse(); // as the application does at start-up
+    UseTheApplicationsHeap(argv);
     TAtomParam::Initialize(std::string(ZELVANE_SOURCE_DIR) + "/data/atoms_v11.zvx");
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "--write-pdb") return WritePdb(args[1], std::stoi(args[2])) ? 0 : 1;

@@ -1,8 +1,8 @@
 // A 100-atom periodic cell with its bonds repeated 10 x 10 x N times: 10^5
 // atoms for N = 10, 10^6 for N = 100; the time must grow linearly.
+#include "ApplicationHeap.h"
 #include "ScalingReport.h"
 #include "WaterBox.h"
-#include "model/Allocator.h"
 #include "model/AtomParam.h"
 
 #include <benchmark/benchmark.h>
@@ -44,7 +44,7 @@ BENCHMARK(BM_Supercell)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Apply
 
 int main(int argc, char** argv)
 {
-    KeepFreedMemoryForReuse(); // as the application does at start-up
+    UseTheApplicationsHeap(argv);
     TAtomParam::Initialize(std::string(ZELVANE_SOURCE_DIR) + "/data/atoms_v11.zvx");
     return RunBenchmarksWithScalingReport(argc, argv);
 }

@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "jobs/Env.h"
 #include "jobs/ProcessRunner.h"
+#include "model/Allocator.h"
 
 #include <QApplication>
 #include <string>
@@ -11,6 +12,7 @@
 
 int main(int argc, char* argv[])
 {
+    RestartWithHugePageHeap(argv);
     const std::vector<std::string> args(argv + 1, argv + argc);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Zelvane");

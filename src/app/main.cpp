@@ -5,6 +5,7 @@
 #include "app/CommandLine.h"
 #include "app/Startup.h"
 #include "jobs/Env.h"
+#include "model/Allocator.h"
 #include "model/Message.h"
 
 #include <algorithm>
@@ -49,6 +50,7 @@ int main(int argc, char* argv[])
     }
     if (!TCommandLine::IsSilent(args)) return StartWindow(argv);
 
+    RestartWithHugePageHeap(argv);
     // A silent run touches no display.
     TMessage::SetMode(EMsgMode::Silent);
     if (!InitializeCore(true)) return 1;

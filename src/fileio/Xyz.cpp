@@ -1,6 +1,7 @@
 #include "fileio/Xyz.h"
 #include "fileio/TextRecords.h"
 #include "jobs/Env.h"
+#include "model/Allocator.h"
 #include "model/AtomicFile.h"
 #include "model/Message.h"
 #include "model/NumberText.h"
@@ -368,8 +369,12 @@ std::string Lowercase(std::string s)
     return s;
 }
 
-std::string XyzText(const std::string& fileName, const TMainModel& model, const RXyzWriteOptions& options)
+// Hands the text to put in blocks of about a megabyte, so that a large
+// model's text never sits whole in memory; false when put fails.
+bool PutXyzText(const std::string& fileName, const TMainModel& model, const RXyzWriteOptions& options,
+                const std::function<bool(std::string_view)>& put)
 {
+    constexpr size_t kBlockSize = 1 << 20;
     std::string text;
     const bool txy = Lowercase(std::filesystem::path(fileName).extension().string()) == ".txy";
     if (txy || !options.m_bUseLegacyXyz)
@@ -379,7 +384,21 @@ std::string XyzText(const std::string& fileName, const TMainModel& model, const 
         for (int k = 0; k < 3; ++k) text += " " + CoordinateColumn(atom.m_position.xyz(k));
         if (options.m_bWriteResSeq) text += " " + std::to_string(atom.m_residueSeq);
         text += "\n";
+        if (text.size() >= kBlockSize) {
+            if (!put(text)) return false;
+            text.clear();
+        }
     }
+    return put(text);
+}
+
+std::string XyzText(const TMainModel& model, const RXyzWriteOptions& options)
+{
+    std::string text;
+    PutXyzText("", model, options, [&text](std::string_view block) {
+        text += block;
+        return true;
+    });
     return text;
 }
 
@@ -413,7 +432,13 @@ bool TXYZ::SaveXYZ(const std::string& fileName, const TMainModel& model)
 
 bool TXYZ::SaveXYZ(const std::string& fileName, const TMainModel& model, const RXyzWriteOptions& options)
 {
-    if (WriteFileAtomically(fileName, XyzText(fileName, model, options))) return true;
+    const bool written = WriteFileAtomically(fileName, [&](std::ostream& stream) {
+        return PutXyzText(fileName, model, options, [&stream](std::string_view block) {
+            stream.write(block.data(), static_cast<std::streamsize>(block.size()));
+            return static_cast<bool>(stream);
+        });
+    });
+    if (written) return true;
     ShowMessage("ERROR: Failed to write " + fileName, EMsgType::Error);
     return false;
 }
@@ -422,7 +447,7 @@ std::string TXYZ::FrameText(const TMainModel& model)
 {
     RXyzWriteOptions options = RXyzWriteOptions::FromSettings();
     options.m_bUseLegacyXyz = false;
-    return XyzText("", model, options);
+    return XyzText(model, options);
 }
 
 int TXYZ::CountXYZModel(const std::string& fileName)
@@ -440,8 +465,7 @@ int TXYZ::CountXYZModel(const std::string& fileName)
 bool TXYZ::ImportOne(const std::string& fileName, TMainModel& model)
 {
     TMainModel read = model;
-    {
-        // The lines go before bond perception, which needs memory of its own.
+    { // the lines go before bond perception, which needs memory of its own
         const std::optional<TLines> lines = LoadLines(fileName);
         if (!lines) return false;
         try {
@@ -459,6 +483,7 @@ bool TXYZ::ImportOne(const std::string& fileName, TMainModel& model)
             return false;
         }
     }
+    ReturnFreedMemory(); // the lines, many small pieces no later list can reuse
     read.ConnectBondsAll();
     read.XYZToZMatrixAll(true);
     model = std::move(read);

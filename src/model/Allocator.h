@@ -18,3 +18,10 @@ void ReturnFreedMemory();
 // Gives the whole pages inside [data, data + bytes) back to the system; they
 // read as zeros afterwards. For a large scratch buffer a reader has passed.
 void ReleasePages(const void* data, size_t bytes);
+
+// Starts the program again, once, with the C library's heap advised onto huge
+// pages (a setting the library reads only at start-up): page faults on fresh
+// memory are most of what a large read costs. A setting of the user's wins,
+// and the programs we start see the environment as it was. Call it first in
+// main; when it cannot start again the program goes on as it is.
+void RestartWithHugePageHeap(char* argv[]);

@@ -4,6 +4,8 @@
 #include "solvers/GaussianFchk.h"
 #include "solvers/GaussianGjf.h"
 #include "solvers/GaussianOut.h"
+#include "solvers/QEInput.h"
+#include "solvers/QEJob.h"
 #include "solvers/QEOutputFile.h"
 
 #include "model/MainModel.h"
@@ -34,4 +36,8 @@ void AddSolverFormats(RFileFormats& formats)
     formats.afterRead[FTYPE_QE_OUT] = [](TMainModel& model) { model.ConnectBondsAll(); };
     AddContentTest(formats.contentTests.solverOutputs, "gaussian", IsGaussianOutput);
     AddContentTest(formats.contentTests.solverOutputs, "quantumespresso", IsQEOutput);
+    formats.readers[FTYPE_QE_IN] = ReadQEInputFile;
+    formats.writers[FTYPE_QE_IN] = SaveQEInput;
+    formats.afterRead[FTYPE_QE_IN] = [](TMainModel& model) { model.ConnectBondsAll(); };
+    AddContentTest(formats.contentTests.solverInputs, "quantumespresso", IsQEInput);
 }

@@ -661,12 +661,8 @@ std::string GetKPByKspaceSlab(const TMainModel& model, double spacing, bool shif
     return MeshText(*n, shift);
 }
 
-std::string QESpeciesLabel(const TMainModel& model, int atom)
-{
-    const RAtom& a = model.m_Atoms[atom];
-    const std::string& element = a.GetElement();
-    return !a.m_name.empty() && QEElementOfLabel(a.m_name) == element && a.m_name.size() <= 3 ? a.m_name : element;
-}
+// Atom names are site labels in most files ("Si1", "O2"), so they make no species.
+std::string QESpeciesLabel(const TMainModel& model, int atom) { return model.m_Atoms[atom].GetElement(); }
 
 std::vector<std::string> QESpeciesLabels(const TMainModel& model)
 {

@@ -96,8 +96,8 @@ std::string GetKPByKspaceSlab(const TMainModel& model, double spacing, bool shif
 std::optional<std::string> GetInputFilePW(const TMainModel& model, const std::vector<std::string>& keyword,
                                           const TQEParams& param, const std::string& workDir, bool newOutDir = true);
 
-// The species labels of a structure in order of first appearance: an atom's
-// name where it is a label of its element ("Fe1"), else its element.
+// The species labels of a structure in order of first appearance: the
+// elements.
 std::vector<std::string> QESpeciesLabels(const TMainModel& model);
 std::string QESpeciesLabel(const TMainModel& model, int atom);
 

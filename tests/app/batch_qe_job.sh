@@ -52,6 +52,7 @@ PY
 "$zelvane" si.cif -s -project "$dir/P.zvpj" -run quantumespresso -wait -json si.json
 out=$(ls "$dir"/P.zvpjdata/work1_*/pw.pwout)
 grep -q "ibrav *= *2," "$(dirname "$out")/pw.pwin"
+test -s "$(dirname "$out")/used.qeset"
 check si.json "$out" 1
 grep -q 'status="end"' "$dir/P.zvpjdata/P.zvpj"
 

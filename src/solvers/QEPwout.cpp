@@ -501,8 +501,8 @@ void TQEPwout::CreateFromLines(std::vector<std::string> lines)
 
 int TQEPwout::GetNumFrame() const
 {
-    if (!m_frameStructure.empty()) return static_cast<int>(m_frameStructure.size());
-    return GetLast() ? 1 : 0;
+    if (!GetLast()) return 0; // energies without a structure make no frames
+    return m_frameStructure.empty() ? 1 : static_cast<int>(m_frameStructure.size());
 }
 
 const RQEStructure* TQEPwout::GetFrame(int frame) const

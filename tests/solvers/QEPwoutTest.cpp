@@ -238,3 +238,38 @@ TEST(QEPwout, OpensThroughTheDispatcherWithStepsAsFrames)
     ASSERT_EQ(recording.messages.size(), 1u);
     EXPECT_NE(recording.messages[0].text.find("junk.pwout"), std::string::npos);
 }
+
+TEST(QEPwout, PerIterationValuesOfASpinPolarisedRun)
+{
+    const TQEPwout out = Read({
+        "     Program PWSCF v.6.4 starts on",
+        "     This program is part of the open-source Quantum ESPRESSO suite",
+        "     bravais-lattice index     =            3",
+        "     total energy              =     -55.10000000 Ry",
+        "     estimated scf accuracy    <       0.00673031 Ry",
+        "     total magnetization       =     2.15 Bohr mag/cell",
+        "     absolute magnetization    =     2.30 Bohr mag/cell",
+        "     est. exchange err (dexx)  =       0.00012000 Ry",
+        "     atom:    1    charge:   7.0851    magn:    2.1954    constr:    0.0000",
+        "     atom:    2    charge:   7.0851    magn:   -0.1954    constr:    0.0000",
+        "!    total energy              =     -55.20000000 Ry",
+        "     smearing contrib. (-TS)   =      -0.00012345 Ry",
+        "     the Fermi energy is    17.5123 ev",
+        "     atom:    1    charge:   7.0851    magn:    2.2000    constr:    0.0000",
+        "     atom:    x    charge:   7.0851    magn:    2.2000    constr:    0.0000",
+    });
+    EXPECT_TRUE(out.bValid);
+    EXPECT_EQ(out.ibrav, 3);
+    EXPECT_EQ(out.m_totalEnergies, (std::vector<double>{-55.1, -55.2}));
+    EXPECT_EQ(out.m_scfAccuracy, std::vector<double>{0.00673031});
+    EXPECT_EQ(out.m_totalMag, std::vector<double>{2.15});
+    EXPECT_EQ(out.m_absMag, std::vector<double>{2.30});
+    EXPECT_EQ(out.m_dexx, std::vector<double>{0.00012});
+    EXPECT_DOUBLE_EQ(out.GetSmearingContribRy(), -0.00012345);
+    EXPECT_DOUBLE_EQ(out.m_fermiEnergy.back(), 17.5123);
+    ASSERT_EQ(out.m_magnMoments.size(), 2u);
+    EXPECT_EQ(out.m_magnMoments[0], (std::vector<double>{2.1954, -0.1954}));
+    ASSERT_FALSE(out.m_errors.empty());
+    EXPECT_EQ(out.m_errors.front().rfind("ERROR: Invalid format (magn index)", 0), 0u);
+    EXPECT_EQ(out.GetNumFrame(), 0); // no structure was printed
+}

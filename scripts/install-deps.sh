@@ -12,6 +12,7 @@ PACKAGES=(
   openbabel libopenbabel-dev gromacs gemmi time
   python3-ase python3-scipy python3-mdanalysis python3-cclib
   libsymspg-dev gemmi-dev tao-pegtl-dev python3-spglib python3-pymatgen mopac
+  quantum-espresso quantum-espresso-data openmpi-bin
   clang libclang-rt-14-dev
 )
 

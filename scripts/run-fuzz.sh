@@ -15,7 +15,7 @@ max_len=16384
 declare -A kinds=([MolReaderFuzz]="mol *.mol" [SdfReaderFuzz]="sdf *.sdf" [Mol2ReaderFuzz]="mol2 *.mol2"
                   [PdbReaderFuzz]="pdb *.pdb" [CifReaderFuzz]="cif *.cif" [PoscarReaderFuzz]="poscar *"
                   [MopacReaderFuzz]="mopac *.out" [XtcReaderFuzz]="traj *.xtc"
-                  [GaussianOutputFuzz]="gaussian *.out"
+                  [GaussianOutputFuzz]="gaussian *.out" [QEReaderFuzz]="qe *"
                   [MsiReaderFuzz]="msi *.msi" [XsdReaderFuzz]="xsd *.xsd" [CarReaderFuzz]="car *.car")
 
 work=$(mktemp -d)

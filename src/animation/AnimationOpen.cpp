@@ -2,6 +2,7 @@
 #include "animation/Psf.h"
 #include "animation/TrajReaders.h"
 #include "fileio/FileExtension.h"
+#include "fileio/FileFormats.h"
 #include "fileio/FileType.h"
 #include "fileio/FileTypeDetect.h"
 #include "fileio/OpenFile.h"
@@ -113,6 +114,27 @@ bool ShowTrajectory(const std::string& file, TTraj traj, TMainModel& model, TAni
     return true;
 }
 
+// A solver output opens as its final structure; the ionic steps that led
+// to it, when there are several, become the frames, the last one shown.
+bool OpenSteps(const std::string& file, EFtype type, const TMainModel& structure, TMainModel& model,
+               TAnimationModel& anim)
+{
+    const auto reader = FileFormats().frameReaders.find(type);
+    if (reader == FileFormats().frameReaders.end() || !reader->second) return false;
+    TGroup<TMainModel> frames;
+    std::string error;
+    if (!reader->second(file, frames, error) || frames.GetCount() < 2) return false;
+    for (TMainModel& frame : frames) frame.SetFilePath(file);
+    std::vector<std::string> values = TitlesOf(frames);
+    TAnimationModel read;
+    read.SetModels("ZVM", std::move(frames), std::move(values));
+    read.m_sFilePath = file;
+    read.m_iFrame = read.GetNframe() - 1;
+    model = structure;
+    anim = std::move(read);
+    return true;
+}
+
 } // namespace
 
 bool OpenWithFrames(const std::string& file, TMainModel& model, TAnimationModel& anim, const TReadProgress& progress)
@@ -151,6 +173,7 @@ bool OpenWithFrames(const std::string& file, TMainModel& model, TAnimationModel&
     }
     TMainModel structure;
     if (!OpenFile(file, type, structure)) return false;
+    if (OpenSteps(file, type, structure, model, anim)) return true;
     if (ext == "gro" || ext == "pdb" || ext == "ent") {
         TTraj traj;
         // A PDB file whose models differ in their atoms is still its first model.

@@ -7,6 +7,7 @@
 #include "solvers/MopacJob.h"
 #include "solvers/MopacOutput.h"
 #include "solvers/MopacParam.h"
+#include "solvers/QEJob.h"
 
 #include <filesystem>
 
@@ -30,8 +31,8 @@ bool TakeResults(const RMopacResults& prop, TMainModel& model)
 
 bool RunSolver(const std::string& solver, TMainModel& model, RBatchSession& session)
 {
-    if (solver != "mopac") {
-        Console("ERROR: -run supports the solver mopac, not " + solver);
+    if (solver != "mopac" && solver != "quantumespresso") {
+        Console("ERROR: -run supports the solvers mopac and quantumespresso, not " + solver);
         return false;
     }
     if (!session.m_proj) {
@@ -40,12 +41,14 @@ bool RunSolver(const std::string& solver, TMainModel& model, RBatchSession& sess
     }
     RSpotJobSetting setting;
     setting.m_Result = EResultSpotJobSetting::RESULT_SPOT_JOB_SETTING_LOCAL;
-    setting.m_sSolver = "mopac";
-    const std::optional<RProjJob> job = GenerateMopacProjJob(*session.m_proj, model, setting);
+    setting.m_sSolver = solver;
+    const std::optional<RProjJob> job = solver == "mopac" ? GenerateMopacProjJob(*session.m_proj, model, setting)
+                                                          : GenerateQEProjJob(*session.m_proj, model, setting);
     if (!job) return false;
     if (!StartProjJob(*session.m_proj, *job, setting.m_nProc, true)) return false;
     Console("Queued " + job->m_jobName + " in " + job->m_workDir);
     session.m_job = job;
+    session.m_solver = solver;
     return true;
 }
 
@@ -63,6 +66,10 @@ bool Wait(TMainModel& model, RBatchSession& session)
     }
     Console(session.m_job->m_jobName + ": " + *state);
     session.m_proj->ReadFile(session.m_proj->GetFileProj());
+    if (session.m_solver == "quantumespresso") {
+        if (!ReadQEJobResults(session.m_job->m_workDir, model)) return false;
+        return *state == "end";
+    }
     RMopacResults prop;
     if (!ReadMopacJobResults(session.m_job->m_workDir, prop)) return false;
     TakeResults(prop, model);

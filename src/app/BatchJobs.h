@@ -14,6 +14,7 @@ class TMainModel;
 struct RBatchSession {
     std::optional<TProj> m_proj;
     std::optional<RProjJob> m_job;
+    std::string m_solver; // of m_job
 };
 
 // "-run SOLVER", "-wait", "-mopac1", "-mopac2", "-mopac3"; false after a

@@ -1,5 +1,6 @@
 #include "analysis/Vibration.h"
 #include "app/FormGaussianSetting.h"
+#include "app/FormQESetting.h"
 #include "app/FormMain.h"
 #include "app/FormSpectrumIR.h"
 #include "app/FormSpectrumNMR.h"
@@ -62,6 +63,12 @@ void TFormMain::CreateSolverMenu()
     gaussian->addSeparator();
     gaussian->addAction(tr("Import &Formatted Checkpoint..."), this, &TFormMain::ImportFchkC);
     gaussian->addAction(tr("Run f&ormchk..."), this, &TFormMain::FormChkC);
+
+    QMenu* solid = menuBar()->addMenu(tr("So&lid"));
+    QMenu* qe = solid->addMenu(tr("&Quantum ESPRESSO"));
+    qe->addAction(tr("&Setup..."), this, [this] {
+        if (EditQEKeyword(m_model, this)) RefreshTitle();
+    });
 }
 
 void TFormMain::GaussianKeywordC()

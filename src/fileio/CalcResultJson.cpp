@@ -46,4 +46,15 @@ void AddCalcResultValues(const RCalcResult& result, RJson& doc)
     SetNumbers(doc, "nmr_isotropic", result.nmrIsotropic);
     if (result.heatOfFormation) doc.Set("heat_of_formation", *result.heatOfFormation);
     if (result.frames > 0) doc.Set("frames", result.frames);
+    if (result.converged) doc.Set("converged", *result.converged);
+    if (!result.status.empty()) doc.Set("status", result.status);
+    if (result.totalForce) doc.Set("total_force", *result.totalForce);
+    if (result.fermiEnergyEv) doc.Set("fermi_energy_ev", *result.fermiEnergyEv);
+    if (result.highestOccupiedEv) doc.Set("highest_occupied_ev", *result.highestOccupiedEv);
+    if (result.pressureKbar) doc.Set("pressure_kbar", *result.pressureKbar);
+    if (!result.forces.empty()) {
+        RJson forces = RJson::MakeArray();
+        for (const RVector3& f : result.forces) forces.Append(RJson::Array{f.x, f.y, f.z});
+        doc.Set("forces", std::move(forces));
+    }
 }

@@ -33,4 +33,12 @@ struct RCalcResult {
     std::vector<double> nmrIsotropic;                    // ppm, atom order
     std::optional<double> heatOfFormation;               // kcal/mol (semi-empirical programs)
     int frames = 0;                                      // geometries in the output
+    // Periodic (plane-wave) runs.
+    std::optional<bool> converged;
+    std::string status;                    // the run's last status line
+    std::optional<double> totalForce;      // as printed, last step (Ry/bohr for pw.x)
+    std::optional<double> fermiEnergyEv;   // last one printed
+    std::optional<double> highestOccupiedEv;
+    std::optional<double> pressureKbar;
+    std::vector<RVector3> forces;          // eV/angstrom, last step, atom order
 };

@@ -4,10 +4,23 @@
 #include "solvers/GaussianFchk.h"
 #include "solvers/GaussianGjf.h"
 #include "solvers/GaussianOut.h"
+#include "solvers/QEInput.h"
+#include "solvers/QEJob.h"
+#include "solvers/QEOutputFile.h"
 
 #include "model/MainModel.h"
 
 #include <algorithm>
+
+namespace {
+
+void AddContentTest(std::vector<RNamedContentTest>& tests, const std::string& name, TContentTest test)
+{
+    const bool known = std::any_of(tests.begin(), tests.end(), [&](const auto& t) { return t.name == name; });
+    if (!known) tests.push_back({name, std::move(test)});
+}
+
+} // namespace
 
 void AddSolverFormats(RFileFormats& formats)
 {
@@ -18,7 +31,13 @@ void AddSolverFormats(RFileFormats& formats)
     formats.writers[FTYPE_GAUSSIAN_IN] = [](const std::string& file, const TMainModel& model, std::string&) {
         return TGaussianFileIO::SaveGJF(file, model, LowerExtension(model.GetFilePath()) == "sdf");
     };
-    auto& outputs = formats.contentTests.solverOutputs;
-    const bool known = std::any_of(outputs.begin(), outputs.end(), [](const auto& t) { return t.name == "gaussian"; });
-    if (!known) outputs.push_back({"gaussian", IsGaussianOutput});
+    formats.readers[FTYPE_QE_OUT] = ReadQEOutputFile;
+    formats.frameReaders[FTYPE_QE_OUT] = ReadQEOutputFrames;
+    formats.afterRead[FTYPE_QE_OUT] = [](TMainModel& model) { model.ConnectBondsAll(); };
+    AddContentTest(formats.contentTests.solverOutputs, "gaussian", IsGaussianOutput);
+    AddContentTest(formats.contentTests.solverOutputs, "quantumespresso", IsQEOutput);
+    formats.readers[FTYPE_QE_IN] = ReadQEInputFile;
+    formats.writers[FTYPE_QE_IN] = SaveQEInput;
+    formats.afterRead[FTYPE_QE_IN] = [](TMainModel& model) { model.ConnectBondsAll(); };
+    AddContentTest(formats.contentTests.solverInputs, "quantumespresso", IsQEInput);
 }

@@ -319,8 +319,9 @@ TEST(GaussianOutput, OpensThroughTheDispatcherWithItsFinalGeometry)
     ScopedUserHome home;
     ScopedFileFormats formats;
     AddSolverFormats(FileFormats());
+    const size_t tests = FileFormats().contentTests.solverOutputs.size();
     AddSolverFormats(FileFormats()); // twice changes nothing
-    EXPECT_EQ(FileFormats().contentTests.solverOutputs.size(), 1u);
+    EXPECT_EQ(FileFormats().contentTests.solverOutputs.size(), tests);
     TMainModel model;
     ASSERT_TRUE(OpenFile(FixturePath("gaussian/g16_dvb_gopt.out"), model));
     EXPECT_EQ(model.GetAtomCount(), 20);

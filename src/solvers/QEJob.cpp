@@ -1,0 +1,154 @@
+#include "solvers/QEJob.h"
+#include "fileio/ModelFile.h"
+#include "jobs/JobScript.h"
+#include "jobs/ProgramPath.h"
+#include "jobs/ShellQuote.h"
+#include "model/AtomicFile.h"
+#include "model/MainModel.h"
+#include "model/Message.h"
+#include "solvers/MopacJob.h"
+#include "solvers/QEOutputFile.h"
+#include "solvers/QEParams.h"
+#include "solvers/QEPseudo.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kConfName = "qe_conf.sh";
+
+} // namespace
+
+std::string QEJobScript()
+{
+    std::vector<std::string> lines = GetRemoteScriptHeader(EJobType::JobTypeRun);
+    lines.insert(lines.end(), {
+        "#ZV_SCRIPT_BODY",
+        "cd \"$(dirname \"$0\")\" || exit 1",
+        "echo \"Start Quantum ESPRESSO job\"",
+        "echo \"Set user-defined variables\"",
+        "# Insert commands here",
+        "# Do not modify the followings",
+        "echo \"Set internal variables\"",
+        std::string("if [ ! -f ") + kConfName + " ]; then echo \"config file was not found.\"; exit 1; fi",
+        std::string("source \"${PWD}/") + kConfName + "\" || exit 1",
+        "echo \"Check environment\"",
+        "if ! command -v \"$PW_BIN\" > /dev/null 2>&1; then echo \"$PW_BIN was not found.\"; exit 1; fi",
+        "echo RUN > .STATUS",
+        "echo \"Prepare files\"",
+        "rm -f pw.pwout",
+        "echo \"Run Quantum ESPRESSO\"",
+        // Open MPI refuses to start as root unless told twice.
+        "export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 OMP_NUM_THREADS=1",
+        "if [ \"$NUM_PROC\" -gt 1 ]; then",
+        "  mpirun -n \"$NUM_PROC\" \"$PW_BIN\" -in pw.pwin > pw.pwout 2> pw.stderr",
+        "else",
+        "  \"$PW_BIN\" -in pw.pwin > pw.pwout 2> pw.stderr",
+        "fi",
+        "if ! grep -q \"JOB DONE\" pw.pwout 2> /dev/null; then echo \"pw.x did not end normally.\"; exit 1; fi",
+        "echo END > .STATUS",
+        "echo \"End Quantum ESPRESSO Job\"",
+    });
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+std::string QEJobConf(const std::string& program, int nProc, bool inProject)
+{
+    return "USE_PROJ=" + std::string(inProject ? "True" : "False") + "\nEXTENDSIM=False\nPW_BIN=" +
+           ShellQuote(program) + "\nNUM_PROC=" + std::to_string(nProc < 1 ? 1 : nProc) + "\n";
+}
+
+bool QEJobParams(const TMainModel& model, TQEParams& param, std::vector<std::string>& keyword)
+{
+    const bool own = IsQEKeyword(model.m_strList1);
+    if (own) param.SetFromKeyword(model.m_strList1);
+    if (!TQEPseudo::Configure(model, param)) return false;
+    keyword = own ? model.m_strList1 : param.GetKeyword();
+    // pw.x looks for the files in its own default folder unless told.
+    const bool hasDir = std::any_of(keyword.begin(), keyword.end(), [](const std::string& line) {
+        return line.find("pseudo_dir") != std::string::npos;
+    });
+    const auto control = std::find_if(keyword.begin(), keyword.end(), [](const std::string& line) {
+        return line.size() >= 8 && (line.starts_with("&control") || line.starts_with("&CONTROL"));
+    });
+    if (!hasDir && control != keyword.end())
+        keyword.insert(control + 1, "  pseudo_dir    = '" + param.GetValStr("PSEUDODIR") + "',");
+    return true;
+}
+
+bool SaveQEInput(const std::string& file, const TMainModel& model, std::string& error)
+{
+    TQEParams param;
+    std::vector<std::string> keyword;
+    if (!QEJobParams(model, param, keyword)) return false;
+    const std::optional<std::string> input = GetInputFilePW(model, keyword, param, "./");
+    if (!input) return false;
+    if (WriteFileAtomically(file, *input)) return true;
+    error = "Cannot write " + file;
+    return false;
+}
+
+bool WriteQEJobFiles(const std::string& folder, const TMainModel& model, const TQEParams& param,
+                     const std::vector<std::string>& keyword, int nProc, bool inProject, RSaveProjResult& files)
+{
+    const fs::path dir(folder);
+    // The script runs inside the folder, so pw.x's own files stay there
+    // whatever characters the folder's path holds.
+    const std::optional<std::string> input = GetInputFilePW(model, keyword, param, "./");
+    if (!input) return false;
+    std::string error;
+    if (!SaveModelFile((dir / kJobInputStructure).string(), model, error)) {
+        ShowMessage(error, EMsgType::Error);
+        return false;
+    }
+    if (!param.SaveChild((dir / ("used." + param.FileTag())).string())) return false;
+    std::string program = TProgramPath::GetQuantumEspresso();
+    if (program.empty()) program = "pw.x";
+    if (!WriteFileAtomically((dir / TQEParams::kInputName).string(), *input) ||
+        !WriteFileAtomically((dir / kConfName).string(), QEJobConf(program, nProc, inProject)) ||
+        !WriteFileAtomically((dir / kJobScriptName).string(), QEJobScript())) {
+        ShowMessage("ERROR: Cannot write the job files into " + folder, EMsgType::Error);
+        return false;
+    }
+    files.m_sJobScript = kJobScriptName;
+    files.m_sRemoteScript = kJobScriptName;
+    files.m_sJobInCoord = kJobInputStructure;
+    files.m_sJobOutput = TQEParams::kOutputName;
+    files.m_sJobOutCoord = TQEParams::kOutputName;
+    return true;
+}
+
+std::optional<RProjJob> GenerateQEProjJob(TProj& proj, const TMainModel& model, const RSpotJobSetting& setting)
+{
+    if (!model.m_Cell.m_bExist) {
+        ShowMessage("Create simulation cell before saving input file for QE", EMsgType::Error);
+        return std::nullopt;
+    }
+    TQEParams param;
+    std::vector<std::string> keyword;
+    if (!QEJobParams(model, param, keyword)) return std::nullopt;
+    return CreateProjJob(proj, ERemoteSolver::SOLVER_QE, param.GetValStr("TASK"), setting,
+                         [&](const std::string& folder, RSaveProjResult& files) {
+                             return WriteQEJobFiles(folder, model, param, keyword, setting.m_nProc, true, files);
+                         });
+}
+
+bool ReadQEJobResults(const std::string& folder, TMainModel& model)
+{
+    const std::string file = (fs::path(folder) / TQEParams::kOutputName).string();
+    std::string error;
+    TMainModel read;
+    if (!ReadQEOutputFile(file, read, error)) {
+        ShowMessage(error, EMsgType::Error);
+        return false;
+    }
+    read.ConnectBondsAll();
+    read.SetFilePath(file);
+    model = std::move(read);
+    return true;
+}

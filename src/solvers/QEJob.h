@@ -1,0 +1,39 @@
+#pragma once
+#include "jobs/ProjJob.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class TMainModel;
+class TQEParams;
+
+// The bash script of a local pw.x job: reads its variables from
+// "qe_conf.sh", runs "mpirun -n N pw.x" (pw.x alone for one process) on
+// "pw.pwin" into "pw.pwout", writes ".STATUS" (RUN, then END) and fails when
+// pw.x did not end with "JOB DONE.".
+std::string QEJobScript();
+// "USE_PROJ=", "EXTENDSIM=", the program and the process count, each value
+// shell-quoted.
+std::string QEJobConf(const std::string& program, int nProc, bool inProject);
+
+// The keyword set of a structure: its own text when it is pw.x's, else the
+// default set; species without a pseudopotential get the best one found.
+// False after a message when an element has none.
+bool QEJobParams(const TMainModel& model, TQEParams& param, std::vector<std::string>& keyword);
+
+// A pw.x input for the structure beside it (the dispatcher's writer): its
+// pw.x keywords, or the default set, with pw.x's files in the input's folder.
+bool SaveQEInput(const std::string& file, const TMainModel& model, std::string& error);
+
+// Fills folder with "input.zvm", "used.qeset", "pw.pwin", the configuration
+// and "run.sh". False after a message.
+bool WriteQEJobFiles(const std::string& folder, const TMainModel& model, const TQEParams& param,
+                     const std::vector<std::string>& keyword, int nProc, bool inProject, RSaveProjResult& files);
+
+// A new project job for the structure, named after its calculation.
+std::optional<RProjJob> GenerateQEProjJob(TProj& proj, const TMainModel& model, const RSpotJobSetting& setting);
+
+// The results of a finished job folder ("pw.pwout"): its last geometry and
+// values into model. False after a message.
+bool ReadQEJobResults(const std::string& folder, TMainModel& model);

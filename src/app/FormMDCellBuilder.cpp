@@ -17,7 +17,9 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QCoreApplication>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -279,7 +281,16 @@ bool TFormMDCellBuilder::SetBoxFromDistance()
 
 bool TFormMDCellBuilder::Build()
 {
-    const TMainModel built = TMDCellBuilderCore::GenerateSystem(Config(), EditCommand::Current());
+    QProgressDialog progress(tr("Running Packmol..."), tr("Cancel"), 0, 0, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    const TMainModel built =
+        TMDCellBuilderCore::GenerateSystem(Config(), EditCommand::Current(), [&progress](const std::string& line) {
+            if (!line.empty()) progress.setLabelText(QString::fromStdString(line));
+            QCoreApplication::processEvents();
+            return !progress.wasCanceled();
+        });
+    progress.reset();
     if (built.GetAtomCount() == 0) return false;
     const bool applied = EditCommand::Apply([&](TMainModel& m) {
         const std::string path = m.GetFilePath();

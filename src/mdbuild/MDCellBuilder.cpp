@@ -14,6 +14,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
+#include <csignal>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -131,6 +134,48 @@ bool ValidSettings(const RMDCellBuilderConfig& config)
     const bool seedOk = config.bSeed || ParseInt(TrimBlanks(config.strSeed)).has_value();
     return tol && *tol > 0 && *tol < 100 && margin && *margin >= 0 && *margin < 1000 && radius && *radius >= 0 &&
            *radius < 100 && seedOk;
+}
+
+std::string LastLine(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size <= 0) return {};
+    const std::streamoff from = std::max<std::streamoff>(0, size - 400);
+    in.seekg(from);
+    std::string tail(static_cast<size_t>(size - from), '\0');
+    in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+    while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r' || tail.back() == ' ')) tail.pop_back();
+    const size_t nl = tail.find_last_of('\n');
+    return nl == std::string::npos ? tail : tail.substr(nl + 1);
+}
+
+// Runs packmol.sh in folder until it ends; false when progress stopped it.
+bool RunPackmolScript(const fs::path& folder, const TPackmolProgress& progress)
+{
+    int exitCode = -1;
+    const ERunProcess started = TLinuxEnv::ExecBashDir("sh packmol.sh > /dev/null 2>&1", folder.string(), false, 0, exitCode);
+    if (started == RUNPROCESS_NOT_STARTED) return true; // reported; the missing output says the rest
+    std::error_code ec;
+    pid_t pid = 0;
+    int ticks = 0, goneTicks = 0;
+    bool stopped = false, killed = false;
+    while (!fs::exists(folder / "packmol.done", ec)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ++ticks;
+        if (pid == 0) std::ifstream(folder / "packmol.pid") >> pid;
+        // A script that never started Packmol, or was killed from outside,
+        // leaves no exit status.
+        if (pid == 0 && ticks > 100) break;
+        if (pid > 0 && ::kill(pid, 0) != 0 && ++goneTicks > 20) break;
+        if (progress && !stopped) stopped = !progress(LastLine(folder / "packmol.log"));
+        if (stopped && pid > 0 && !killed) {
+            ::kill(pid, SIGTERM);
+            killed = true;
+        }
+    }
+    return !stopped;
 }
 
 } // namespace
@@ -309,7 +354,8 @@ bool TMDCellBuilderCore::ReadPdbPositions(const std::string& file, std::vector<R
     return true;
 }
 
-TMainModel TMDCellBuilderCore::GenerateSystem(const RMDCellBuilderConfig& config, const TMainModel& displayed)
+TMainModel TMDCellBuilderCore::GenerateSystem(const RMDCellBuilderConfig& config, const TMainModel& displayed,
+                                              const TPackmolProgress& progress)
 {
     if (config.MDmol.empty()) {
         Error("at least one molecule must be specified.");
@@ -383,18 +429,22 @@ TMainModel TMDCellBuilderCore::GenerateSystem(const RMDCellBuilderConfig& config
         Error("ERROR: Failed to create a script file.");
         return {};
     }
+    // Packmol runs in the background of the script, so that it can be stopped
+    // by its process id; the script leaves its exit status when it ends.
     const std::string script =
         TLinuxEnv::ShellQuote(TProgramPath::GetAbsolutePath(TProgramPath::GetPackmol())) +
-        " < packmol.inp 2>&1 | tee packmol.log\n";
+        " < packmol.inp > packmol.log 2>&1 &\necho $! > packmol.pid\nwait $!\necho $? > packmol.done\n";
     if (!WriteFileAtomically((folder / "packmol.sh").string(), script)) {
         Error("ERROR: Failed to create a script file.");
         return {};
     }
     const fs::path output = folder / "output.pdb";
-    fs::remove(output, ec);
+    for (const char* old : {"output.pdb", "packmol.pid", "packmol.done", "packmol.log"}) fs::remove(folder / old, ec);
     TEnv::WritelnConsole("Running Packmol in " + folder.string() + " ...");
-    int exitCode = -1;
-    TLinuxEnv::ExecBashDir("sh packmol.sh > /dev/null", folder.string(), true, 0, exitCode);
+    if (!RunPackmolScript(folder, progress)) {
+        Error("Packmol was stopped. The system has not been built.");
+        return {};
+    }
 
     long long expected = fixed.GetAtomCount();
     for (size_t k = 0; k < species.size(); ++k) expected += counts[k].second * species[k].GetAtomCount();

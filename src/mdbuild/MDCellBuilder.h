@@ -2,6 +2,7 @@
 #include "mdbuild/WaterModel.h"
 #include "model/MainModel.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,6 +56,10 @@ struct RMDCellBuilderConfig {
                           const std::string& count, bool bInsertRandom);
 };
 
+// Called about ten times a second while Packmol runs, with the last line of
+// its log; false stops Packmol and the build.
+using TPackmolProgress = std::function<bool(const std::string& lastLogLine)>;
+
 enum class EDensityUnit { GramPerCm3 = 0, KgPerM3 = 1, MolPerL = 2 };
 
 // Builds MD cells by packing species with Packmol in a work folder.
@@ -62,7 +67,8 @@ class TMDCellBuilderCore {
 public:
     // The built system; no atoms when the build failed (after its message) or
     // was stopped.
-    static TMainModel GenerateSystem(const RMDCellBuilderConfig& config, const TMainModel& displayedModel);
+    static TMainModel GenerateSystem(const RMDCellBuilderConfig& config, const TMainModel& displayedModel,
+                                     const TPackmolProgress& progress = {});
 
     // Å³ holding totalMass u (or nMol molecules) at the density; nullopt for a
     // density that is not positive.

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -203,6 +205,26 @@ TEST(MDCellBuilderTest, ShortPackmolOutputAsksAndCountsAgain)
         EXPECT_TRUE(built.m_bHasChargeUser);
         EXPECT_EQ(built.GetBondCount(), 10);
     }
+}
+
+TEST(MDCellBuilderTest, ProgressSeesTheLogAndStopsPackmol)
+{
+    TempDir dir;
+    const std::string slow = dir.File("slow_packmol.sh");
+    WriteText(slow, "#!/bin/sh\necho 'Packing molecules of type 1'\nexec sleep 60\n");
+    fs::permissions(slow, fs::perms::owner_all);
+    ScopedPackmol packmol(slow);
+    ScopedRecording rec;
+    std::vector<std::string> seen;
+    const auto start = std::chrono::steady_clock::now();
+    const TMainModel built = TMDCellBuilderCore::GenerateSystem(WaterBox(2.0, 5), Displayed(dir), [&](const std::string& line) {
+        seen.push_back(line);
+        return line.empty() || seen.size() < 5;
+    });
+    EXPECT_EQ(built.GetAtomCount(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(LastMessage(rec), "Packmol was stopped. The system has not been built.");
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "Packing molecules of type 1"), seen.end());
 }
 
 // ---- real Packmol runs ----

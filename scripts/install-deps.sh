@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev qt6-charts-dev
   xvfb xauth desktop-file-utils
-  openbabel libopenbabel-dev gromacs gemmi time
+  openbabel libopenbabel-dev gromacs packmol python3-parmed gemmi time
   python3-ase python3-scipy python3-mdanalysis python3-cclib
   libsymspg-dev gemmi-dev tao-pegtl-dev python3-spglib python3-pymatgen mopac
   quantum-espresso quantum-espresso-data openmpi-bin

@@ -1,6 +1,7 @@
 #include "app/Batch.h"
 #include "app/BatchJobs.h"
 #include "app/BatchJson.h"
+#include "app/BatchMD.h"
 #include "app/Startup.h"
 #include "animation/AnimationModel.h"
 #include "animation/AnimationOpen.h"
@@ -55,11 +56,19 @@ bool SelectFrameOption(const std::string& number, TMainModel& model, TAnimationM
     return SelectFrame(static_cast<int>(*n), model, anim);
 }
 
+// What the options of one run share.
+struct RBatchState {
+    RBatchSession session;
+    RBatchMD md = BatchMDFromSettings();
+};
+
 bool RunTool(const std::string& option, const std::vector<std::string>& args, TMainModel& model,
-             RBatchSession& session, TAnimationModel& anim)
+             RBatchState& state, TAnimationModel& anim)
 {
+    RBatchSession& session = state.session;
     if (option == "-project") return OpenProject(args.front(), model, session);
-    if (option == "-json") return WriteBatchJson(args.front(), model, &anim);
+    if (option == "-json") return WriteBatchJson(args.front(), model, &anim, state.md.top ? &*state.md.top : nullptr);
+    if (const std::optional<bool> done = RunMDOption(option, args, model, state.md)) return *done;
     if (option == "-traj") {
         std::error_code ec;
         const std::string path = std::filesystem::absolute(args.front(), ec).string();
@@ -115,11 +124,15 @@ RCommandLineActions StructureActions(TMainModel& model, TAnimationModel& anim)
         TEnv::WritelnConsole(error);
         return false;
     };
-    actions.save = [&](const std::string& path) { return SaveStructure(path, model); };
+    const auto state = std::make_shared<RBatchState>();
+    actions.save = [&model, state](const std::string& path) {
+        if (std::filesystem::path(path).extension() == ".top") return SaveSystemTopology(path, model, state->md);
+        return SaveStructure(path, model);
+    };
     actions.inputPath = [&] { return model.GetFilePath(); };
-    actions.runTool = [&model, &anim, session = std::make_shared<RBatchSession>()](
+    actions.runTool = [&model, &anim, state](
                           const std::string& option, const std::vector<std::string>& args) {
-        return RunTool(option, args, model, *session, anim);
+        return RunTool(option, args, model, *state, anim);
     };
     return actions;
 }

@@ -1,4 +1,5 @@
 #include "app/BatchJson.h"
+#include "app/BatchMD.h"
 #include "animation/AnimationJson.h"
 #include "fileio/CalcResultJson.h"
 #include "fileio/SpaceGroupJson.h"
@@ -23,7 +24,7 @@ RJson Atoms(const TMainModel& model)
 
 } // namespace
 
-RJson BatchJson(const TMainModel& model, const TAnimationModel* anim)
+RJson BatchJson(const TMainModel& model, const TAnimationModel* anim, const TGroTop* top)
 {
     RJson doc = RJson::MakeObject();
     const RCalcResult* result = model.m_pCalcResult.get();
@@ -37,12 +38,14 @@ RJson BatchJson(const TMainModel& model, const TAnimationModel* anim)
     // A solver output's own count of geometries outranks the frames shown.
     if (anim) AddAnimationJson(doc, *anim, model);
     if (result) AddCalcResultValues(*result, doc);
+    if (top) AddTopologyJson(*top, doc);
     return doc;
 }
 
-bool WriteBatchJson(const std::string& path, const TMainModel& model, const TAnimationModel* anim)
+bool WriteBatchJson(const std::string& path, const TMainModel& model, const TAnimationModel* anim,
+                    const TGroTop* top)
 {
-    if (WriteFileAtomically(path, BatchJson(model, anim).Dump())) return true;
+    if (WriteFileAtomically(path, BatchJson(model, anim, top).Dump())) return true;
     TEnv::WritelnConsole("Cannot write " + path);
     return false;
 }

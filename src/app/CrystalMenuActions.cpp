@@ -1,5 +1,6 @@
 // The Crystal menu of the main window.
 #include "app/FormCrystalBuilder.h"
+#include "app/FormMDCellBuilder.h"
 #include "app/FormMain.h"
 #include "app/FormPartialOccupancy.h"
 #include "app/FormSlabBuilder.h"
@@ -34,6 +35,11 @@ void TFormMain::CreateCrystalMenu()
         form->setAttribute(Qt::WA_DeleteOnClose);
         form->show();
     })->setObjectName("PartialOccupancyC");
+    crystal->addAction(tr("Sol&vate/Build Cell..."), this, [this] {
+        auto* form = new TFormMDCellBuilder(this, [this] { m_view->FitToWindow(); });
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->show();
+    })->setObjectName("MDCellBuilderC");
     crystal->addAction(tr("&Space Group"), this, [] { TEditCrystal::SpaceGroupC(); })->setObjectName("SpaceGroupC");
     crystal->addAction(tr("Make &Primitive Cell"), this, [] { TEditCrystal::MakePrimitiveC(); })
         ->setObjectName("MakePrimitiveC");

@@ -102,6 +102,9 @@ void VisitFields(Settings& s, Visit&& v)
 
     v("MD", "Monomer Folder", s.m_md.m_monomerFolder);
     v("MD", "Polymer Folder", s.m_md.m_polymerFolder);
+    v("MD", "Water Model", s.m_md.m_waterModel);
+    v("MD", "Force Field", s.m_md.m_forceField);
+    v("MD", "Packmol Tolerance", s.m_md.m_packmolTolerance);
 
     auto& env = s.m_environment;
     v("Environment", "Language", env.m_language);

@@ -133,6 +133,9 @@ struct RCalculationSettings {
 struct RMDSettings {
     std::string m_monomerFolder; // ours
     std::string m_polymerFolder; // ours
+    std::string m_waterModel = "3-site (SPC/E)"; // ours: label of the water the cell builder packs
+    std::string m_forceField = "oplsaa";         // ours: GROMACS force-field folder without ".ff"
+    std::string m_packmolTolerance = "2.0";      // ours: angstrom
     bool operator==(const RMDSettings&) const = default;
 };
 

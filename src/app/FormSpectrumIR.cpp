@@ -6,7 +6,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,10 +53,7 @@ TFormSpectrumIR::TFormSpectrumIR(QWidget* parent)
     controls->addRow(tr("Y Scale"), m_yScale);
     controls->addRow(QString(), m_yReverse);
     controls->addRow(tr("Peak"), m_peak);
-    auto* exportCsv = new QPushButton(tr("Export..."));
-    auto* exportImage = new QPushButton(tr("Export Image"));
-    controls->addRow(exportCsv);
-    controls->addRow(exportImage);
+    controls->addRow(m_chart->CreateExportButtons("spectrum"));
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(controls);
     layout->addWidget(m_chart, 1);
@@ -68,15 +64,6 @@ TFormSpectrumIR::TFormSpectrumIR(QWidget* parent)
         connect(combo, &QComboBox::currentTextChanged, this, &TFormSpectrumIR::Redraw);
     for (QCheckBox* box : {m_ir, m_xReverse, m_yReverse}) connect(box, &QCheckBox::toggled, this, &TFormSpectrumIR::Redraw);
     connect(m_chart, &TSpectrumChart::Clicked, this, &TFormSpectrumIR::SelectNear);
-    connect(exportCsv, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getSaveFileName(this, tr("Export"), "spectrum.csv", "CSV(*.csv)");
-        if (!file.isEmpty()) m_chart->ExportCsv(file.toStdString(), ',');
-    });
-    connect(exportImage, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getSaveFileName(this, tr("Export Image"), "spectrum.png",
-                                                          "PNG(*.png);;JPEG(*.jpg);;SVG(*.svg)");
-        if (!file.isEmpty()) m_chart->ExportImage(file.toStdString());
-    });
 }
 
 bool TFormSpectrumIR::Setup(const TQMProp& prop, const std::string& fileName)

@@ -17,6 +17,7 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -130,6 +131,28 @@ private slots:
         QCOMPARE(points[4].y(), 2.0);
         QVERIFY(window.XMin()->text().toDouble() <= points[1].x());
         Shoot(window, "spectrum_nmr.png");
+
+        // Without a curve the CSV holds the lines: position and height.
+        const QString csv = m_home.filePath("nmr.csv");
+        QVERIFY(window.Chart()->ExportCsv(csv.toStdString(), ','));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> rows = file.readAll().split('\n');
+        QCOMPARE(rows.size(), 11); // ten carbons and the final line break
+        QVERIFY(rows[1].endsWith(",2.000000"));
+    }
+
+    void everyWindowOffersTheSameExports()
+    {
+        TFormSpectrumIR ir;
+        TFormSpectrumUV uv;
+        TFormSpectrumNMR nmr;
+        for (QWidget* window : std::initializer_list<QWidget*>{&ir, &uv, &nmr}) {
+            QStringList texts;
+            for (const QPushButton* button : window->findChildren<QPushButton*>()) texts << button->text();
+            for (const char* text : {"Export...", "Open Excel", "Copy Image", "Export Image"})
+                QVERIFY2(texts.count(text) == 1, text);
+        }
     }
 };
 

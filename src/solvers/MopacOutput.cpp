@@ -7,6 +7,7 @@
 #include "model/Superpose.h"
 
 #include <cctype>
+#include <fstream>
 
 namespace {
 
@@ -342,6 +343,15 @@ bool ReadWith(const std::string& path, RMopacResults& prop, Parse parse)
 }
 
 } // namespace
+
+bool IsMopacOutput(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    for (int k = 0; k < 30 && std::getline(in, line); ++k)
+        if (line.starts_with(" **") && line.find("MOPAC") != std::string::npos) return true;
+    return false;
+}
 
 bool ReadMopacOut(const std::string& path, RMopacResults& prop) { return ReadWith(path, prop, ParseOut); }
 

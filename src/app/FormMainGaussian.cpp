@@ -85,6 +85,10 @@ void TFormMain::GaussianKeywordC()
 {
     TFormGaussianSetting dialog(this);
     dialog.SetKeyword(m_model.m_strList1);
+    std::vector<int> picked;
+    for (const int atom : m_model.m_iSelectedAtom)
+        if (atom >= 0 && atom < m_model.GetAtomCount()) picked.push_back(atom);
+    dialog.SetScanAtoms(picked);
     if (dialog.exec() != QDialog::Accepted) return;
     m_model.m_strList1 = dialog.GetKeyword();
     m_model.SetAsModified();

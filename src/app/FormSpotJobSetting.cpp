@@ -1,4 +1,5 @@
 #include "app/FormSpotJobSetting.h"
+#include "jobs/Env.h"
 #include "jobs/JobScript.h"
 #include "model/Message.h"
 
@@ -40,6 +41,17 @@ void TFormSpotJobSetting::accept()
     if (!error.empty()) {
         ShowMessage(error, EMsgType::Error);
         return;
+    }
+    if (m_setting.IsLocal()) {
+        const RLocalJobCheck check = CheckLocalJob(m_setting.m_sSolver, m_nProc->text().trimmed().toInt(), m_bScan,
+                                                   TEnv::Settings().Values().m_calculation.m_jmMaxCores);
+        if (!check.error.empty()) {
+            ShowMessage(check.error, EMsgType::Error);
+            return;
+        }
+        if (!check.question.empty() && TMessage::Show(check.question, EMsgType::Confirmation, EMsgButtons::YesNo,
+                                                      EMsgResult::No) != EMsgResult::Yes)
+            return;
     }
     m_setting.m_sPrefix = prefix;
     m_setting.m_nProc = m_nProc->text().trimmed().toInt();

@@ -21,10 +21,13 @@ public:
     QLineEdit* ThreadEdit() const { return m_nThread; }
     QCheckBox* DoNotRunBox() const { return m_doNotRun; }
 
+    // The job is a scan (GAMESS runs its points through the job manager).
+    void SetScan(bool scan) { m_bScan = scan; }
     void accept() override;
 
 private:
     RSpotJobSetting m_setting;
+    bool m_bScan = false;
     QLineEdit* m_prefix;
     QLineEdit* m_nProc;
     QLineEdit* m_nThread;

@@ -23,6 +23,9 @@ public:
 
     // The job is a scan (GAMESS runs its points through the job manager).
     void SetScan(bool scan) { m_bScan = scan; }
+    QComboBox* TemplateBox() const { return m_template; }
+    // The chosen template in the program's editor (the user's copy).
+    void EditTemplateC();
     void accept() override;
 
 private:
@@ -33,6 +36,7 @@ private:
     QLineEdit* m_nThread;
     QComboBox* m_options;
     QCheckBox* m_doNotRun;
+    QComboBox* m_template;
 };
 
 // The initial setting of a local job of the solver.

@@ -1,4 +1,5 @@
 #include "app/FormGaussianSetting.h"
+#include "app/FormGaussianEasySetup.h"
 #include "app/ParamControls.h"
 #include "jobs/Env.h"
 #include "model/AtomicFile.h"
@@ -117,9 +118,12 @@ TFormGaussianSetting::TFormGaussianSetting(QWidget* parent) : TFormSolverSetting
     auto* buttons = new QHBoxLayout;
     auto* saveDefault = new QPushButton(tr("Save as Default Settings"));
     auto* clearDefault = new QPushButton(tr("Clear Default Settings"));
+    auto* easy = new QPushButton(tr("Easy Setup"));
+    buttons->addWidget(easy);
     buttons->addWidget(saveDefault);
     buttons->addWidget(clearDefault);
     if (auto* box = qobject_cast<QVBoxLayout*>(layout())) box->insertLayout(1, buttons);
+    connect(easy, &QPushButton::clicked, this, &TFormGaussianSetting::EasySetupC);
     connect(saveDefault, &QPushButton::clicked, this, &TFormGaussianSetting::SaveDefaultC);
     connect(clearDefault, &QPushButton::clicked, this, &TFormGaussianSetting::ClearDefaultC);
 
@@ -156,6 +160,12 @@ void TFormGaussianSetting::SetKeyword(const std::vector<std::string>& keyword)
 std::vector<std::string> TFormGaussianSetting::GetKeyword()
 {
     return static_cast<TGaussianParam&>(Committed()).GetKeyword();
+}
+
+void TFormGaussianSetting::EasySetupC()
+{
+    TFormGaussianEasySetup easy(Param(), m_scanAtoms, this);
+    if (easy.exec() == QDialog::Accepted) Param().SetToUI();
 }
 
 void TFormGaussianSetting::SaveDefaultC()

@@ -25,7 +25,11 @@ public:
 
     void SaveDefaultC();
     void ClearDefaultC();
+    // The atoms a scan of Easy Setup runs over: the structure's picked ones.
+    void SetScanAtoms(std::vector<int> atoms) { m_scanAtoms = std::move(atoms); }
+    void EasySetupC();
 
 private:
     QMap<QString, QWidget*> m_controls;
+    std::vector<int> m_scanAtoms;
 };

@@ -123,8 +123,12 @@ private:
     void ExtractedLogC();
     void ImportFchkC();
     void FormChkC();
-    // Animates mode of the IR window's store in the main view; -1 stops and restores.
-    void AnimateMode(int mode);
+    // Shows mode of the IR window's store on the structure: arrows of its
+    // displacements times magnitude, and with animate the vibration; -1 stops
+    // and restores.
+    void ShowMode(int mode, double magnitude, bool animate);
+    // Opens (or reuses) the IR window on a store read from file.
+    void ShowIrWindow(const TQMProp& prop, const std::string& file);
 
     void StructureChanged();
     // The animation panel and its dock (FormMainAnimation.cpp).

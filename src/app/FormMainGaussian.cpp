@@ -8,6 +8,7 @@
 #include "model/Message.h"
 #include "solvers/GaussianFormchk.h"
 #include "solvers/GaussianOut.h"
+#include "solvers/MopacOutput.h"
 #include "solvers/OutputText.h"
 #include "view/ThreeView3D.h"
 
@@ -36,6 +37,22 @@ bool ReadOutput(const std::string& file, TMainModel& model, RGaussianOutput& out
     if (ReadGaussianOutputLines(lines, file, model, output)) return true;
     ShowMessage("Coordinate not found\n" + file, EMsgType::Error);
     return false;
+}
+
+// The vibrations of a Gaussian or MOPAC output; false after a message.
+bool ReadVibrations(const std::string& file, TQMProp& prop)
+{
+    if (IsMopacOutput(file)) {
+        RMopacResults results;
+        if (!ReadMopacOut(file, results)) return false;
+        prop = results.ToQMProp();
+        return true;
+    }
+    TMainModel model;
+    RGaussianOutput output;
+    if (!ReadOutput(file, model, output)) return false;
+    prop = std::move(output.prop);
+    return true;
 }
 
 template <class Window>
@@ -75,6 +92,10 @@ void TFormMain::GaussianKeywordC()
 {
     TFormGaussianSetting dialog(this);
     dialog.SetKeyword(m_model.m_strList1);
+    std::vector<int> picked;
+    for (const int atom : m_model.m_iSelectedAtom)
+        if (atom >= 0 && atom < m_model.GetAtomCount()) picked.push_back(atom);
+    dialog.SetScanAtoms(picked);
     if (dialog.exec() != QDialog::Accepted) return;
     m_model.m_strList1 = dialog.GetKeyword();
     m_model.SetAsModified();
@@ -92,14 +113,23 @@ std::string TFormMain::GaussianOutputFile()
 
 void TFormMain::IrSpectrumC()
 {
+    // The vibrations of an opened MOPAC job result come without asking for a file.
+    if (m_results && !m_results->m_vibrations.empty() &&
+        m_results->m_geometry.size() == static_cast<size_t>(m_model.GetAtomCount())) {
+        ShowIrWindow(m_results->ToQMProp(), m_model.GetFilePath());
+        return;
+    }
     const std::string file = GaussianOutputFile();
-    TMainModel model;
-    RGaussianOutput output;
-    if (file.empty() || !ReadOutput(file, model, output)) return;
+    TQMProp prop;
+    if (!file.empty() && ReadVibrations(file, prop)) ShowIrWindow(prop, file);
+}
+
+void TFormMain::ShowIrWindow(const TQMProp& prop, const std::string& file)
+{
+    ShowMode(-1, 0, false);
     TFormSpectrumIR* window = Reused(m_irWindow, this);
-    if (!window->Setup(output.prop, file)) return;
-    connect(window, &TFormSpectrumIR::ModeSelected, this, &TFormMain::AnimateMode, Qt::UniqueConnection);
-    connect(window, &QObject::destroyed, this, [this] { AnimateMode(-1); }, Qt::UniqueConnection);
+    if (!window->Setup(prop, file)) return;
+    connect(window, &TFormSpectrumIR::ModeShown, this, &TFormMain::ShowMode, Qt::UniqueConnection);
     window->show();
     window->raise();
 }
@@ -167,25 +197,26 @@ void TFormMain::FormChkC()
     OpenFile(QString::fromStdString(fch));
 }
 
-void TFormMain::AnimateMode(int mode)
+void TFormMain::ShowMode(int mode, double magnitude, bool animate)
 {
     if (m_vibrationTimer && m_vibrationTimer->isActive()) {
         m_vibrationTimer->stop();
         if (m_vibrationBase.GetCount() == m_model.GetAtomCount()) m_model.SetAtomPositions(m_vibrationBase);
         m_view->ModelChanged();
     }
+    std::vector<RVector3>& arrows = m_view->ViewParam().m_atomArrows;
+    arrows.clear();
+    m_view->ViewParamChanged();
     if (mode < 0 || !m_irWindow) return;
-    TMainModel read;
-    RGaussianOutput output;
-    // The mode's displacements belong to the structure on screen only when the atoms match.
-    if (!m_model.GetFilePath().empty() && IsGaussianOutput(m_model.GetFilePath()) &&
-        ReadOutput(m_model.GetFilePath(), read, output) && mode < static_cast<int>(output.prop.m_modes.size()) &&
-        output.prop.m_modes[static_cast<size_t>(mode)].displacement.size() ==
-            static_cast<size_t>(m_model.GetAtomCount())) {
-        m_vibrationDisplacement = output.prop.m_modes[static_cast<size_t>(mode)].displacement;
-    } else {
+    const std::vector<RVibMode>& modes = m_irWindow->Prop().m_modes;
+    // The displacements belong to the structure on screen only when the atoms match.
+    if (mode >= static_cast<int>(modes.size()) ||
+        modes[static_cast<size_t>(mode)].displacement.size() != static_cast<size_t>(m_model.GetAtomCount()))
         return;
-    }
+    for (const RVector3& d : modes[static_cast<size_t>(mode)].displacement) arrows.push_back(d * magnitude);
+    m_view->ViewParamChanged();
+    if (!animate) return;
+    m_vibrationDisplacement = arrows;
     m_vibrationBase.DeleteAll();
     for (int i = 0; i < m_model.GetAtomCount(); ++i) m_vibrationBase.Add(m_model.m_Atoms[i].m_position);
     if (!m_vibrationTimer) {

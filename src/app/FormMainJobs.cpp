@@ -78,4 +78,5 @@ void TFormMain::OpenResultC(const QString& workDir)
         statusBar()->showMessage(tr("%1: heat of formation %2 kcal/mol")
                                      .arg(workDir)
                                      .arg(*prop.m_heatOfFormation, 0, 'f', 5));
+    if (!prop.m_vibrations.empty()) ShowIrWindow(prop.ToQMProp(), (fs::path(folder) / "mop_tmp.out").string());
 }

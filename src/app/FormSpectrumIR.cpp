@@ -1,12 +1,12 @@
 #include "app/FormSpectrumIR.h"
 #include "analysis/SpectrumReference.h"
+#include "app/FormTextEditor.h"
 #include "app/SpectrumChart.h"
 #include "jobs/Env.h"
 #include "model/Message.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,14 +29,12 @@ TFormSpectrumIR::TFormSpectrumIR(QWidget* parent)
       m_scaling(new QComboBox), m_width(new QLineEdit("20")), m_xMin(new QLineEdit("0")),
       m_xMax(new QLineEdit("4200")), m_unit(new QComboBox), m_interval(new QComboBox),
       m_xReverse(new QCheckBox(tr("Reverse"))), m_yScale(new QLineEdit("0.5")), m_yReverse(new QCheckBox(tr("Reverse"))),
-      m_peak(new QLabel)
+      m_peak(new QLabel), m_magnitude(new QLineEdit("1"))
 {
     m_ir->setChecked(true);
     m_second->addItems({"", "Raman", "VCD Rot", "Depol(P)", "Depol(U)"});
     m_scaling->setEditable(true);
-    m_scaling->addItem("1.000");
-    for (const RIrScale& s : ReadIrScales(TEnv::GetUserPrefPath()))
-        m_scaling->addItem(QString::number(s.factor, 'f', 3) + "  " + QString::fromStdString(s.label));
+    FillScalings();
     m_unit->addItems({"1/cm", "eV", "nm"});
     m_interval->addItems({"Equal", "Two-step"});
     m_xReverse->setChecked(true);
@@ -44,7 +42,11 @@ TFormSpectrumIR::TFormSpectrumIR(QWidget* parent)
 
     auto* controls = new QFormLayout;
     controls->addRow(m_ir, m_second);
-    controls->addRow(tr("Freq. Scaling"), m_scaling);
+    auto* editScaling = new QPushButton(tr("Edit"));
+    auto* scalingRow = new QHBoxLayout;
+    scalingRow->addWidget(m_scaling, 1);
+    scalingRow->addWidget(editScaling);
+    controls->addRow(tr("Freq. Scaling"), scalingRow);
     controls->addRow(tr("Broadening"), m_width);
     controls->addRow(tr("X min"), m_xMin);
     controls->addRow(tr("X max"), m_xMax);
@@ -54,10 +56,14 @@ TFormSpectrumIR::TFormSpectrumIR(QWidget* parent)
     controls->addRow(tr("Y Scale"), m_yScale);
     controls->addRow(QString(), m_yReverse);
     controls->addRow(tr("Peak"), m_peak);
-    auto* exportCsv = new QPushButton(tr("Export..."));
-    auto* exportImage = new QPushButton(tr("Export Image"));
-    controls->addRow(exportCsv);
-    controls->addRow(exportImage);
+    auto* vector = new QPushButton(tr("Vector"));
+    auto* animation = new QPushButton(tr("Animation"));
+    auto* modeRow = new QHBoxLayout;
+    modeRow->addWidget(m_magnitude);
+    modeRow->addWidget(vector);
+    modeRow->addWidget(animation);
+    controls->addRow(tr("Magnitude"), modeRow);
+    controls->addRow(m_chart->CreateExportButtons("spectrum"));
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(controls);
     layout->addWidget(m_chart, 1);
@@ -68,15 +74,9 @@ TFormSpectrumIR::TFormSpectrumIR(QWidget* parent)
         connect(combo, &QComboBox::currentTextChanged, this, &TFormSpectrumIR::Redraw);
     for (QCheckBox* box : {m_ir, m_xReverse, m_yReverse}) connect(box, &QCheckBox::toggled, this, &TFormSpectrumIR::Redraw);
     connect(m_chart, &TSpectrumChart::Clicked, this, &TFormSpectrumIR::SelectNear);
-    connect(exportCsv, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getSaveFileName(this, tr("Export"), "spectrum.csv", "CSV(*.csv)");
-        if (!file.isEmpty()) m_chart->ExportCsv(file.toStdString(), ',');
-    });
-    connect(exportImage, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getSaveFileName(this, tr("Export Image"), "spectrum.png",
-                                                          "PNG(*.png);;JPEG(*.jpg);;SVG(*.svg)");
-        if (!file.isEmpty()) m_chart->ExportImage(file.toStdString());
-    });
+    connect(editScaling, &QPushButton::clicked, this, &TFormSpectrumIR::EditScalingC);
+    connect(vector, &QPushButton::clicked, this, &TFormSpectrumIR::VectorC);
+    connect(animation, &QPushButton::clicked, this, &TFormSpectrumIR::AnimationC);
 }
 
 bool TFormSpectrumIR::Setup(const TQMProp& prop, const std::string& fileName)
@@ -91,6 +91,51 @@ bool TFormSpectrumIR::Setup(const TQMProp& prop, const std::string& fileName)
     setWindowTitle(QString::fromStdString(IrWindowTitle(prop, std::filesystem::path(fileName).filename().string())));
     Redraw();
     return true;
+}
+
+void TFormSpectrumIR::FillScalings()
+{
+    const QSignalBlocker block(m_scaling);
+    const QString current = m_scaling->currentText();
+    m_scaling->clear();
+    m_scaling->addItem("1.000");
+    for (const RIrScale& s : ReadIrScales(TEnv::GetUserPrefPath()))
+        m_scaling->addItem(QString::number(s.factor, 'f', 3) + "  " + QString::fromStdString(s.label));
+    if (!current.isEmpty()) m_scaling->setCurrentText(current);
+}
+
+void TFormSpectrumIR::EditScalingC()
+{
+    const std::string folder = TEnv::GetUserPrefPath();
+    EnsureIrScaleFile(folder);
+    TFormTextEditor editor(folder + kIrScaleFile, this);
+    if (editor.exec() == QDialog::Accepted) FillScalings();
+}
+
+double TFormSpectrumIR::Magnitude() const { return NumberIn(m_magnitude, 1.0); }
+
+void TFormSpectrumIR::VectorC()
+{
+    if (m_selected < 0) {
+        ShowMessage("Click Peak!", EMsgType::Information);
+        return;
+    }
+    emit ModeShown(m_selected, Magnitude(), false);
+}
+
+void TFormSpectrumIR::AnimationC()
+{
+    if (m_selected < 0) {
+        ShowMessage("Click Peak!", EMsgType::Information);
+        return;
+    }
+    emit ModeShown(m_selected, Magnitude(), true);
+}
+
+void TFormSpectrumIR::hideEvent(QHideEvent* event)
+{
+    emit ModeShown(-1, 0, false);
+    QWidget::hideEvent(event);
 }
 
 double TFormSpectrumIR::Scale() const
@@ -175,4 +220,5 @@ void TFormSpectrumIR::SelectNear(double x)
                                                                      Scale(), unit)))
                         .arg(m_unit->currentText()));
     emit ModeSelected(best);
+    emit ModeShown(best, Magnitude(), true);
 }

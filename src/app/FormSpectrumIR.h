@@ -28,10 +28,25 @@ public:
     QComboBox* Unit() const { return m_unit; }
     QComboBox* Interval() const { return m_interval; }
     double Scale() const;
+    const TQMProp& Prop() const { return m_prop; }
+    // The "Magnitude" the displacement vectors are multiplied by.
+    double Magnitude() const;
+    // "Vector" and "Animation": the selected mode to the main view, or "Click Peak!".
+    void VectorC();
+    void AnimationC();
+    // The scaling file in the program's editor; the list is read again after.
+    void EditScalingC();
 
 signals:
     // A peak was clicked: the 0-based mode.
     void ModeSelected(int mode);
+    // The selected mode's displacements as arrows (animate false) or moving;
+    // mode -1 when the window hides.
+    void ModeShown(int mode, double magnitude, bool animate);
+
+protected:
+    // Closing the window takes the mode off the structure.
+    void hideEvent(QHideEvent* event) override;
 
 private:
     TQMProp m_prop;
@@ -49,6 +64,8 @@ private:
     QLineEdit* m_yScale;
     QCheckBox* m_yReverse;
     QLabel* m_peak;
+    QLineEdit* m_magnitude;
     void SelectNear(double x);
+    void FillScalings();
     double ToAxis(double wavenumber) const;
 };

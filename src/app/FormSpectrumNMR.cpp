@@ -6,11 +6,9 @@
 #include "model/Message.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include <algorithm>
 #include <filesystem>
@@ -28,8 +26,7 @@ TFormSpectrumNMR::TFormSpectrumNMR(QWidget* parent)
     controls->addRow(tr("Degeneracy Tolerance"), m_tolerance);
     controls->addRow(tr("X min"), m_xMin);
     controls->addRow(tr("X max"), m_xMax);
-    auto* exportImage = new QPushButton(tr("Export Image"));
-    controls->addRow(exportImage);
+    controls->addRow(m_chart->CreateExportButtons("nmr"));
     auto* panel = new QWidget;
     panel->setLayout(controls);
     panel->setMaximumWidth(420);
@@ -49,11 +46,6 @@ TFormSpectrumNMR::TFormSpectrumNMR(QWidget* parent)
         Redraw();
     });
     for (QLineEdit* edit : {m_shielding, m_tolerance}) connect(edit, &QLineEdit::editingFinished, this, &TFormSpectrumNMR::Redraw);
-    connect(exportImage, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getSaveFileName(this, tr("Export Image"), "nmr.png",
-                                                          "PNG(*.png);;JPEG(*.jpg);;SVG(*.svg)");
-        if (!file.isEmpty()) m_chart->ExportImage(file.toStdString());
-    });
 }
 
 bool TFormSpectrumNMR::Setup(const std::string& fileName, const std::vector<std::string>& elements,

@@ -3,14 +3,12 @@
 #include "app/SpectrumChart.h"
 #include "model/Message.h"
 
-#include <QFileDialog>
 #include <QFont>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QPushButton>
 
 #include <filesystem>
 
@@ -32,10 +30,7 @@ TFormSpectrumUV::TFormSpectrumUV(QWidget* parent)
     controls->addRow(tr("Peaks"), m_states);
     controls->addRow(m_peaks);
     controls->addRow(m_transitions);
-    auto* exportCsv = new QPushButton(tr("Export..."));
-    auto* exportImage = new QPushButton(tr("Export Image"));
-    controls->addRow(exportCsv);
-    controls->addRow(exportImage);
+    controls->addRow(m_chart->CreateExportButtons("uvvis"));
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(controls);
     layout->addWidget(m_chart, 1);
@@ -46,15 +41,6 @@ TFormSpectrumUV::TFormSpectrumUV(QWidget* parent)
         // Row 0 is the header.
         if (row >= 1 && row <= static_cast<int>(m_prop.m_excitations.size()))
             m_transitions->setPlainText(QString::fromStdString(m_prop.m_excitations[static_cast<size_t>(row - 1)].transitions));
-    });
-    connect(exportCsv, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getSaveFileName(this, tr("Export"), "uvvis.csv", "CSV(*.csv)");
-        if (!file.isEmpty()) m_chart->ExportCsv(file.toStdString(), ',');
-    });
-    connect(exportImage, &QPushButton::clicked, this, [this] {
-        const QString file = QFileDialog::getSaveFileName(this, tr("Export Image"), "uvvis.png",
-                                                          "PNG(*.png);;JPEG(*.jpg);;SVG(*.svg)");
-        if (!file.isEmpty()) m_chart->ExportImage(file.toStdString());
     });
 }
 

@@ -21,15 +21,22 @@ public:
     QLineEdit* ThreadEdit() const { return m_nThread; }
     QCheckBox* DoNotRunBox() const { return m_doNotRun; }
 
+    // The job is a scan (GAMESS runs its points through the job manager).
+    void SetScan(bool scan) { m_bScan = scan; }
+    QComboBox* TemplateBox() const { return m_template; }
+    // The chosen template in the program's editor (the user's copy).
+    void EditTemplateC();
     void accept() override;
 
 private:
     RSpotJobSetting m_setting;
+    bool m_bScan = false;
     QLineEdit* m_prefix;
     QLineEdit* m_nProc;
     QLineEdit* m_nThread;
     QComboBox* m_options;
     QCheckBox* m_doNotRun;
+    QComboBox* m_template;
 };
 
 // The initial setting of a local job of the solver.

@@ -1,8 +1,17 @@
 #include "app/SpectrumChart.h"
 #include "model/AtomicFile.h"
+#include "model/Message.h"
 
 #include <QChart>
 #include <QChartView>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QPushButton>
+#include <QUrl>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QMouseEvent>
@@ -30,6 +39,7 @@ void TSpectrumChart::Clear()
     }
     m_csvX.clear();
     m_csvColumns.clear();
+    m_csvSticks.clear();
 }
 
 void TSpectrumChart::AddCurve(const std::vector<float>& x, const std::vector<float>& y, const QString& name)
@@ -52,6 +62,7 @@ void TSpectrumChart::AddSticks(const std::vector<RSpectrumLine>& sticks, double 
     for (const RSpectrumLine& stick : sticks)
         points << QPointF(stick.x, base) << QPointF(stick.x, base + stick.intensity) << QPointF(stick.x, base);
     series->replace(points);
+    if (m_csvSticks.empty()) m_csvSticks = sticks;
     m_chart->addSeries(series);
 }
 
@@ -86,7 +97,51 @@ void TSpectrumChart::SetTitle(const QString& title) { m_chart->setTitle(title); 
 
 bool TSpectrumChart::ExportCsv(const std::string& file, char separator) const
 {
-    return WriteFileAtomically(file, SpectrumCsv(m_csvX, m_csvColumns, separator));
+    if (!m_csvColumns.empty()) return WriteFileAtomically(file, SpectrumCsv(m_csvX, m_csvColumns, separator));
+    std::vector<float> x, heights;
+    for (const RSpectrumLine& stick : m_csvSticks) {
+        x.push_back(static_cast<float>(stick.x));
+        heights.push_back(static_cast<float>(stick.intensity));
+    }
+    return WriteFileAtomically(file, SpectrumCsv(x, {heights}, separator));
+}
+
+std::string TSpectrumChart::OpenCsvExternally() const
+{
+    const std::string file = QDir::temp().filePath("temp.csv").toStdString();
+    if (!ExportCsv(file, CsvSeparator())) {
+        ShowMessage("ERROR: Cannot write " + file, EMsgType::Error);
+        return {};
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file))))
+        ShowMessage("No program is set up to open " + file, EMsgType::Warning);
+    return file;
+}
+
+QWidget* TSpectrumChart::CreateExportButtons(const QString& baseName)
+{
+    auto* buttons = new QWidget;
+    auto* layout = new QVBoxLayout(buttons);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const auto add = [&](const QString& text, auto action) {
+        auto* button = new QPushButton(text);
+        layout->addWidget(button);
+        connect(button, &QPushButton::clicked, this, action);
+    };
+    add(tr("Export..."), [this, baseName] {
+        const QString file = QFileDialog::getSaveFileName(this, tr("Export"), baseName + ".csv", "CSV(*.csv)");
+        if (!file.isEmpty() && !ExportCsv(file.toStdString(), CsvSeparator()))
+            ShowMessage("ERROR: Cannot write " + file.toStdString(), EMsgType::Error);
+    });
+    add(tr("Open Excel"), [this] { OpenCsvExternally(); });
+    add(tr("Copy Image"), [this] { QGuiApplication::clipboard()->setPixmap(m_view->grab()); });
+    add(tr("Export Image"), [this, baseName] {
+        const QString file = QFileDialog::getSaveFileName(this, tr("Export Image"), baseName + ".png",
+                                                          "PNG(*.png);;JPEG(*.jpg);;SVG(*.svg)");
+        if (!file.isEmpty() && !ExportImage(file.toStdString()))
+            ShowMessage("ERROR: Cannot write " + file.toStdString(), EMsgType::Error);
+    });
+    return buttons;
 }
 
 std::string TSpectrumChart::SvgText() const
@@ -126,6 +181,8 @@ bool TSpectrumChart::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+char CsvSeparator() { return QLocale().decimalPoint() == QString(",") ? ';' : ','; }
 
 double NumberIn(const QLineEdit* edit, double fallback)
 {

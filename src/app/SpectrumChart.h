@@ -34,6 +34,12 @@ public:
     bool ExportCsv(const std::string& file, char separator) const;
     // By extension: ".png", ".jpg"/".jpeg" or ".svg".
     bool ExportImage(const std::string& file);
+    // The CSV in a temporary file, opened with the desktop's program for
+    // ".csv"; the file name, empty when it could not be written.
+    std::string OpenCsvExternally() const;
+    // "Export...", "Open Excel", "Copy Image" and "Export Image", connected
+    // to this chart; the save dialogs offer baseName with ".csv" / ".png".
+    QWidget* CreateExportButtons(const QString& baseName);
 
     QChart* Chart() const { return m_chart; }
     QChartView* View() const { return m_view; }
@@ -49,8 +55,12 @@ private:
     QChartView* m_view;
     std::vector<float> m_csvX;
     std::vector<std::vector<float>> m_csvColumns;
+    std::vector<RSpectrumLine> m_csvSticks; // exported when no curve is drawn
     std::string SvgText() const;
 };
+
+// The CSV separator: ";" where the locale writes decimal commas.
+char CsvSeparator();
 
 // The number typed in a window's field; fallback when it is not one.
 double NumberIn(const QLineEdit* edit, double fallback);

@@ -1,4 +1,5 @@
 #include "jobs/JobScript.h"
+#include "model/AtomicFile.h"
 #include "model/Message.h"
 #include "model/NumberText.h"
 
@@ -94,6 +95,31 @@ std::optional<std::string> ReplaceAlias(const std::string& text, const RJobAlias
         ReplaceAll(out, alias, value);
     }
     return out;
+}
+
+std::optional<std::vector<std::string>> ReplaceAlias(const std::vector<std::string>& lines, const RJobAliases& aliases)
+{
+    std::vector<std::string> out;
+    for (const std::string& line : lines) {
+        std::optional<std::string> replaced = ReplaceAlias(line, aliases);
+        if (!replaced) return std::nullopt;
+        out.push_back(std::move(*replaced));
+    }
+    return out;
+}
+
+bool ReplaceAliasInFile(const std::string& path, const RJobAliases& aliases)
+{
+    std::string text;
+    if (!ReadWholeFile(path, text)) {
+        ShowMessage("ERROR: Cannot read " + path, EMsgType::Error);
+        return false;
+    }
+    const std::optional<std::string> replaced = ReplaceAlias(text, aliases);
+    if (!replaced) return false;
+    if (WriteFileAtomically(path, *replaced)) return true;
+    ShowMessage("ERROR: Cannot write " + path, EMsgType::Error);
+    return false;
 }
 
 std::string GetAliasHelpText()
@@ -254,5 +280,16 @@ std::string ValidateJobSetting(const std::string& prefix, const std::string& nPr
     if (remote && inProject && queue != EJobType::JobTypePBS && queue != EJobType::JobTypeSLURM &&
         queue != EJobType::JobTypeSGE && queue != EJobType::JobTypeRun && queue != EJobType::JobTypeJMWin)
         return "Job schedulers other than RUN, PBS, SLURM and SGE are not currently supported.";
+    return {};
+}
+
+RLocalJobCheck CheckLocalJob(const std::string& solver, int nProc, bool scan, int jmMaxCores)
+{
+    std::string lower = solver;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower == "gromacs" && nProc != 1) return {"ERROR: Set (# of MPI Procs)=1 for Gromacs local job", {}};
+    if (lower == "gamess" && scan && jmMaxCores != nProc)
+        return {{}, "Max Cores in Zelvane Job Manager must be the same as # of MPI Procs for GAMESS scan calculation. "
+                    "Are you sure you want to continue?"};
     return {};
 }

@@ -39,6 +39,12 @@ struct RJobAliases {
 // text naming "%ZV_PROJ%" or "%ZV_PROJ_WORKDIR%" is refused: nullopt after
 // "ERROR: Tried to replace <alias> with empty string.".
 std::optional<std::string> ReplaceAlias(const std::string& text, const RJobAliases& aliases);
+// Every line; nullopt on the first refusal.
+std::optional<std::vector<std::string>> ReplaceAlias(const std::vector<std::string>& lines,
+                                                     const RJobAliases& aliases);
+// The file rewritten with its aliases replaced, in one step; false (file as
+// it was) after a message when it cannot be read or written, or on a refusal.
+bool ReplaceAliasInFile(const std::string& path, const RJobAliases& aliases);
 
 // "Aliases available" and one line per alias with what it stands for.
 std::string GetAliasHelpText();
@@ -81,3 +87,12 @@ std::string ExtractJobID(EJobType queue, const std::string& submitOutput);
 // their order; empty when all pass.
 std::string ValidateJobSetting(const std::string& prefix, const std::string& nProc, const std::string& nThread,
                                bool remote, const std::string& profile, bool inProject, EJobType queue);
+
+// The solver-specific checks of a local job, after ValidateJobSetting.
+struct RLocalJobCheck {
+    std::string error;    // refuses the setting
+    std::string question; // needs a Yes to go on
+};
+// GROMACS runs with one MPI process here; a GAMESS scan runs its points
+// through the job manager, whose core limit must match the processes.
+RLocalJobCheck CheckLocalJob(const std::string& solver, int nProc, bool scan, int jmMaxCores);

@@ -154,3 +154,21 @@ bool SaveRemoteScriptTemplate(const std::string& name, const std::vector<std::st
     ShowMessage("ERROR: Cannot write " + folder + name, EMsgType::Error);
     return false;
 }
+
+std::string GetTemplateScriptForEditing(const std::string& name)
+{
+    const std::string user = TEnv::GetUserPrefPath() + "RemoteJob/" + name;
+    std::error_code ec;
+    if (fs::exists(user, ec)) return user;
+    const std::string shipped = TEnv::GetRemoteJobPath() + name;
+    if (!fs::exists(shipped, ec)) {
+        ShowMessage("ERROR: Template script (" + name + ") was not found", EMsgType::Error);
+        return {};
+    }
+    fs::create_directories(fs::path(user).parent_path(), ec);
+    if (!fs::copy_file(shipped, user, ec)) {
+        ShowMessage("ERROR: Cannot write " + user, EMsgType::Error);
+        return {};
+    }
+    return user;
+}

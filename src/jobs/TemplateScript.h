@@ -36,3 +36,7 @@ std::optional<std::vector<std::string>> SetStrTemplateScriptForRun(const std::st
 // A new user template; false after "<name> already exists in user preference
 // folder. Enter a different name." or a write failure.
 bool SaveRemoteScriptTemplate(const std::string& name, const std::vector<std::string>& lines);
+// The user's copy of a template to edit: a shipped template is copied into
+// the user's "RemoteJob" folder first, so the shipped file stays as it was.
+// Empty after a message when the template is missing or cannot be copied.
+std::string GetTemplateScriptForEditing(const std::string& name);

@@ -2,12 +2,14 @@
 #include "fileio/TextRecords.h"
 #include "model/CalcResult.h"
 #include "model/MainModel.h"
+#include "model/PhysConst.h"
 #include "solvers/OutputText.h"
 
 namespace {
 
 constexpr double kBohrToAngstrom = 0.529177210903;
 constexpr double kAuToDebye = 2.54175;
+constexpr double kEvNanometre = 1239.841984; // wavelength (nm) times energy (eV)
 const char* const kFailed = "ERROR: Failed to read the fchk file.";
 
 // "Name<blanks>  T   N=  count" or "Name<blanks>  T   value", the type at column 44.
@@ -46,6 +48,32 @@ void ReadVibrations(const RFchkRecords& records, size_t atoms, TQMProp& prop)
         }
     }
     prop.m_nIntensityModes[VIB_IR] = static_cast<int>(modes);
+}
+
+// "ETran scalars" gives the state count and the values per state;
+// "ETran state values" per state the excited state's total energy and its
+// transition dipole (au) first. The ground state is "SCF Energy".
+void ReadTransitions(const RFchkRecords& records, TQMProp& prop)
+{
+    const auto* scalars = records.Find("ETran scalars");
+    const auto* values = records.Find("ETran state values");
+    const auto* ground = records.Find("SCF Energy");
+    if (!scalars || !values || !ground || ground->empty() || scalars->size() < 2) return;
+    const long long states = static_cast<long long>((*scalars)[0]), width = static_cast<long long>((*scalars)[1]);
+    if (states < 1 || width < 4 || static_cast<double>(values->size()) < static_cast<double>(states) * width) return;
+    const auto* spins = records.Find("ETran spin");
+    for (size_t k = 0; k < static_cast<size_t>(states); ++k) {
+        const double* state = values->data() + k * static_cast<size_t>(width);
+        const double excitation = state[0] - ground->front(); // hartree
+        if (excitation <= 0) continue;
+        RExcitation e;
+        e.ev = excitation * PhysConst::kHartreeEV;
+        e.nm = kEvNanometre / e.ev;
+        const double dipole2 = state[1] * state[1] + state[2] * state[2] + state[3] * state[3];
+        e.f = 2.0 / 3.0 * excitation * dipole2;
+        if (spins && k < spins->size()) e.label = (*spins)[k] == 0 ? "Singlet" : (*spins)[k] == 1 ? "Triplet" : "";
+        prop.m_excitations.push_back(std::move(e));
+    }
 }
 
 } // namespace
@@ -132,6 +160,7 @@ bool FchkToModel(const RFchkRecords& records, TMainModel& model, TQMProp& prop)
     }
     if (const auto* coefficients = records.Find("Alpha MO coefficients")) prop.m_alphaCoefficients = *coefficients;
     ReadVibrations(records, numbers->size(), prop);
+    ReadTransitions(records, prop);
     if (const auto* mulliken = records.Find("Mulliken Charges"); mulliken && mulliken->size() == numbers->size()) {
         model.m_bHasChargeMulliken = true;
         for (size_t k = 0; k < numbers->size(); ++k) model.m_Atoms[static_cast<int>(k)].m_dChargeMulliken = (*mulliken)[k];
@@ -162,6 +191,8 @@ bool ReadGaussianFchkFile(const std::string& file, TMainModel& model, std::strin
     if (mp2) result->energies = *mp2;
     else if (scf) result->energies = *scf;
     if (const auto* total = records.Find("Total Energy")) result->finalEnergy = total->front();
+    for (const RExcitation& state : prop.m_excitations)
+        result->excitedStates.push_back({state.label, state.ev, state.nm, state.f});
     for (const RVibMode& mode : prop.m_modes) {
         result->frequencies.push_back(mode.freq);
         result->irIntensities.push_back(mode.intensity[VIB_IR]);

@@ -199,6 +199,9 @@ std::vector<std::string> TGaussianFileIO::GetGJFLines(const std::string& fileNam
         for (size_t at; (at = line.find("%ZV_PREFIX%")) != std::string::npos;) line.replace(at, 11, prefix);
         out.push_back(line);
     }
+    // A linked job's route section ends at a blank line, even when it is the
+    // last one (the stored text keeps no trailing blank lines).
+    if (Trimmed(out.back()).starts_with("#")) out.emplace_back();
     return out;
 }
 

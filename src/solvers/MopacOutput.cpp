@@ -4,8 +4,10 @@
 #include "model/MainModel.h"
 #include "model/Message.h"
 #include "model/NumberText.h"
+#include "model/Superpose.h"
 
 #include <cctype>
+#include <fstream>
 
 namespace {
 
@@ -49,7 +51,7 @@ std::vector<RQMAtom> CartesianBlock(const TLines& lines, size_t& i)
 {
     std::vector<RQMAtom> atoms;
     ++i;
-    while (i < lines.size() && IsBlank(lines[i])) ++i;
+    while (i < lines.size() && (IsBlank(lines[i]) || StartsWith(lines[i], "NO."))) ++i;
     for (; i < lines.size(); ++i) {
         const std::vector<std::string_view> t = SplitTokens(lines[i]);
         if (t.size() < 5 || !IsInteger(t[0])) break;
@@ -86,28 +88,106 @@ void DipoleTable(const TLines& lines, size_t& i, RMopacResults& prop)
     }
 }
 
-// "VIBRATION n SYM ..." then "FREQ. f" and "T-DIPOLE d".
+// The number after a row label of one or two words ("FREQ.", "TRANSITION DIPOLE").
+double LabelledValue(const std::string& line, size_t labelWords)
+{
+    const std::vector<std::string_view> t = SplitTokens(line);
+    if (t.size() <= labelWords) throw RFormatError("no value in \"" + QuotedLine(line) + "\"");
+    return NumberOf(t[labelWords], line);
+}
+
+// "VIBRATION n SYM ..." then "FREQ. f" / "FREQUENCY f" and "T-DIPOLE d" /
+// "TRANSITION DIPOLE d" (older and newer program versions).
 void VibrationEntry(const TLines& lines, size_t& i, RMopacResults& prop)
 {
     const std::vector<std::string_view> head = SplitTokens(lines[i]);
-    if (i + 1 >= lines.size() || !StartsWith(lines[i + 1], "FREQ.")) return;
+    if (i + 1 >= lines.size() || !StartsWith(lines[i + 1], "FREQ")) return;
     RQMVibration vib;
     if (head.size() >= 3) vib.m_symmetry = std::string(head[2]);
-    const std::vector<std::string_view> freq = SplitTokens(lines[i + 1]);
-    if (freq.size() < 2) throw RFormatError("no frequency in \"" + QuotedLine(lines[i + 1]) + "\"");
-    vib.m_freq = NumberOf(freq[1], lines[i + 1]);
-    ++i;
+    vib.m_freq = LabelledValue(lines[++i], 1);
     if (i + 1 < lines.size() && StartsWith(lines[i + 1], "T-DIPOLE")) {
-        const std::vector<std::string_view> dip = SplitTokens(lines[i + 1]);
-        if (dip.size() >= 2) vib.m_transitionDipole = NumberOf(dip[1], lines[i + 1]);
-        ++i;
+        vib.m_transitionDipole = LabelledValue(lines[++i], 1);
+    } else if (i + 1 < lines.size() && StartsWith(lines[i + 1], "TRANSITION DIPOLE")) {
+        vib.m_transitionDipole = LabelledValue(lines[++i], 2);
     }
     prop.m_vibrations.push_back(std::move(vib));
+}
+
+bool AllNumbers(const std::vector<std::string_view>& tokens)
+{
+    for (std::string_view t : tokens)
+        if (!ParseDouble(t)) return false;
+    return !tokens.empty();
+}
+
+// "NORMAL COORDINATE ANALYSIS": groups of roots, each a "Root No." row, the
+// symmetry and frequency rows, then one row per Cartesian coordinate
+// (atom-major) with a column per root. i at the heading; per root its column.
+std::vector<std::vector<double>> NormalCoordinates(const TLines& lines, size_t& i)
+{
+    std::vector<std::vector<double>> roots;
+    std::vector<size_t> group; // root indices of the current group
+    bool rows = false;         // past the frequency row
+    for (++i; i < lines.size(); ++i) {
+        const std::string_view trimmed = TrimBlanks(lines[i]);
+        if (trimmed.starts_with("Root No.")) {
+            group.clear();
+            rows = false;
+            for (std::string_view t : SplitTokens(trimmed.substr(8))) {
+                const long long root = IntegerOf(t, lines[i]);
+                if (root < 1 || root > 100000) throw RFormatError("root number out of range");
+                if (roots.size() < static_cast<size_t>(root)) roots.resize(static_cast<size_t>(root));
+                group.push_back(static_cast<size_t>(root - 1));
+            }
+            continue;
+        }
+        const std::vector<std::string_view> t = SplitTokens(trimmed);
+        if (t.empty() || group.empty()) continue;
+        if (!AllNumbers(t)) {
+            if (rows) break; // the next section
+            continue;        // symmetry labels
+        }
+        if (!rows) {
+            rows = t.size() == group.size(); // the frequency row
+            continue;
+        }
+        if (t.size() != group.size() + 1) throw RFormatError("expected " + std::to_string(group.size() + 1) + " columns");
+        for (size_t k = 0; k < group.size(); ++k) roots[group[k]].push_back(NumberOf(t[k + 1], lines[i]));
+    }
+    --i;
+    return roots;
+}
+
+// Per-atom vectors of each mode, turned from the frame the force calculation
+// used into the frame of the final geometry.
+void AttachDisplacements(const std::vector<std::vector<double>>& roots, const std::vector<RQMAtom>& forceFrame,
+                         RMopacResults& prop)
+{
+    const size_t n = prop.m_geometry.size();
+    if (n == 0 || roots.size() < prop.m_vibrations.size()) return;
+    RMatrix33 rotation = RMatrix33::Create(1.0);
+    if (forceFrame.size() == n) {
+        std::vector<RVector3> from, to;
+        for (size_t a = 0; a < n; ++a) {
+            from.push_back(forceFrame[a].m_position);
+            to.push_back(prop.m_geometry[a].m_position);
+        }
+        rotation = BestRotation(from, to);
+    }
+    for (size_t m = 0; m < prop.m_vibrations.size(); ++m) {
+        const std::vector<double>& column = roots[m];
+        if (column.size() != 3 * n) return;
+        std::vector<RVector3>& displacement = prop.m_vibrations[m].m_displacement;
+        for (size_t a = 0; a < n; ++a)
+            displacement.push_back(rotation * RVector3{column[3 * a], column[3 * a + 1], column[3 * a + 2]});
+    }
 }
 
 void ParseOut(const TLines& lines, size_t& i, RMopacResults& prop)
 {
     bool inVibrations = false;
+    std::vector<RQMAtom> forceFrame;
+    std::vector<std::vector<double>> normalCoordinates;
     for (i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
         const std::string_view trimmed = TrimBlanks(line);
@@ -136,14 +216,20 @@ void ParseOut(const TLines& lines, size_t& i, RMopacResults& prop)
                 const std::vector<std::string_view> t = SplitTokens(std::string_view(line).substr(heat + 5));
                 if (!t.empty()) prop.m_optEnergies.push_back(NumberOf(t[0], line));
             }
+        } else if (trimmed == "ORIENTATION OF MOLECULE IN FORCE CALCULATION") {
+            forceFrame = CartesianBlock(lines, i);
+        } else if (trimmed.starts_with("NORMAL COORDINATE ANALYSIS")) {
+            normalCoordinates = NormalCoordinates(lines, i);
         } else if (trimmed == "DESCRIPTION OF VIBRATIONS") {
             inVibrations = true;
+            prop.m_vibrations.clear();
         } else if (inVibrations && trimmed.starts_with("VIBRATION")) {
             VibrationEntry(lines, i, prop);
         } else if (line.find("JOB ENDED NORMALLY") != std::string::npos) {
             prop.m_bNormalTermination = true;
         }
     }
+    AttachDisplacements(normalCoordinates, forceFrame, prop);
 }
 
 bool IsFlag(std::string_view s) { return s == "+1" || s == "1" || s == "+0" || s == "0" || s == "-1"; }
@@ -257,6 +343,15 @@ bool ReadWith(const std::string& path, RMopacResults& prop, Parse parse)
 }
 
 } // namespace
+
+bool IsMopacOutput(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    for (int k = 0; k < 30 && std::getline(in, line); ++k)
+        if (line.starts_with(" **") && line.find("MOPAC") != std::string::npos) return true;
+    return false;
+}
 
 bool ReadMopacOut(const std::string& path, RMopacResults& prop) { return ReadWith(path, prop, ParseOut); }
 

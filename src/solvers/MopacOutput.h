@@ -8,6 +8,9 @@
 // malformed content), prop untouched, when the file cannot be read or holds
 // no result.
 
+// Whether a file is the text output of a MOPAC run (its banner names the program).
+bool IsMopacOutput(const std::string& file);
+
 // ".out": heat of formation, total energy, empirical formula, the last
 // Cartesian geometry, net atomic charges, dipole, vibrations, the heat of
 // each optimisation cycle and whether the job ended normally.

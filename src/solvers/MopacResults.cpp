@@ -3,6 +3,13 @@
 #include "model/MainModel.h"
 #include "model/PhysConst.h"
 
+namespace {
+
+// Absorption goes with the square of the transition dipole.
+double IrIntensity(const RQMVibration& mode) { return mode.m_transitionDipole * mode.m_transitionDipole; }
+
+} // namespace
+
 bool RMopacResults::ApplyTo(TMainModel& model) const
 {
     const int n = model.GetAtomCount();
@@ -30,6 +37,23 @@ RCalcResult RMopacResults::ToCalcResult() const
     result.heatOfFormation = m_heatOfFormation;
     if (!m_chargesMulliken.empty()) result.charges["mulliken"] = m_chargesMulliken;
     result.dipole = m_dipole;
-    for (const RQMVibration& mode : m_vibrations) result.frequencies.push_back(mode.m_freq);
+    for (const RQMVibration& mode : m_vibrations) {
+        result.frequencies.push_back(mode.m_freq);
+        result.irIntensities.push_back(IrIntensity(mode));
+    }
     return result;
+}
+
+TQMProp RMopacResults::ToQMProp() const
+{
+    TQMProp prop;
+    for (const RQMVibration& vibration : m_vibrations) {
+        RVibMode mode;
+        mode.freq = vibration.m_freq;
+        mode.intensity[VIB_IR] = IrIntensity(vibration);
+        mode.displacement = vibration.m_displacement;
+        prop.m_modes.push_back(std::move(mode));
+    }
+    prop.m_nIntensityModes[VIB_IR] = static_cast<int>(prop.m_modes.size());
+    return prop;
 }

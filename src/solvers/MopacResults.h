@@ -1,6 +1,7 @@
 #pragma once
 #include "model/CalcResult.h"
 #include "model/Vector3.h"
+#include "solvers/QMProp.h"
 
 #include <optional>
 #include <string>
@@ -14,11 +15,14 @@ struct RQMAtom {
     RVector3 m_position; // angstrom
 };
 
-// One normal mode: wavenumber, symmetry label and transition dipole.
+// One normal mode: wavenumber, symmetry label, transition dipole and the
+// displacement of each atom (total motion 1 angstrom) in the frame of the
+// final geometry.
 struct RQMVibration {
     double m_freq = 0.0; // cm^-1
     std::string m_symmetry;
     double m_transitionDipole = 0.0;
+    std::vector<RVector3> m_displacement;
 };
 
 // What a quantum-chemistry output tells about the calculated structure; any
@@ -42,4 +46,7 @@ struct RMopacResults {
     // The values every result reader reports the same way ("-json"): the
     // total energy in hartree as the final energy, where it was printed.
     RCalcResult ToCalcResult() const;
+    // The vibrations as the spectrum windows take them: the IR intensity of
+    // a mode is its squared transition dipole.
+    TQMProp ToQMProp() const;
 };

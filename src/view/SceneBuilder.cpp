@@ -14,6 +14,9 @@ constexpr uint8_t kShellAlpha = 110;
 constexpr std::array<RRGB, 4> kMarkColors{{{255, 255, 0}, {0, 230, 0}, {0, 160, 255}, {255, 0, 255}}};
 constexpr RRGB kMultiSelectColor{255, 140, 0};
 constexpr RRGB kActivatedColor{0, 255, 255};
+constexpr RRGB kArrowColor{230, 120, 0};
+constexpr float kArrowShaft = 0.04f;    // radius, angstroms
+constexpr double kShortestArrow = 1e-3; // shorter ones are not drawn
 
 std::array<float, 3> ToFloat(const RVector3& v)
 {
@@ -82,6 +85,7 @@ public:
             if (m_model.m_Cell.m_bExist && m_param.m_bDrawCell) AddCellEdges(image);
         }
         if (images.size() == 1) AddFaceCopies();
+        AddArrows();
         if (m_param.m_bDrawOptFlag) ListConstrainedAtoms();
         m_scene.bounds = Bounds();
         return std::move(m_scene);
@@ -219,6 +223,22 @@ private:
         }
         Grow(a, radius);
         Grow(b, radius);
+    }
+
+    // A thin shaft and a thick head on its last fifth.
+    void AddArrows()
+    {
+        const std::vector<RVector3>& arrows = m_param.m_atomArrows;
+        if (arrows.size() != static_cast<size_t>(m_model.GetAtomCount())) return;
+        const RRgba color = Rgba(kArrowColor, 255);
+        for (int i = 0; i < m_model.GetAtomCount(); ++i) {
+            const RVector3& v = arrows[static_cast<size_t>(i)];
+            if (!Style(i).visible || v.Norm() < kShortestArrow) continue;
+            const RVector3 from = m_model.m_Atoms[i].m_position, neck = from + v * 0.8, tip = from + v;
+            m_scene.sticks.push_back({ToFloat(from), ToFloat(neck), kArrowShaft, 0.0f, color});
+            m_scene.sticks.push_back({ToFloat(neck), ToFloat(tip), 2.5f * kArrowShaft, 0.0f, color});
+            Grow(tip, kArrowShaft);
+        }
     }
 
     void AddCellEdges(const RVector3& image)

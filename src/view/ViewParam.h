@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum EDrawMethod : uint8_t { DRAW_BS, DRAW_SLIM, DRAW_WIRE };
 // Which marks the mark switch shows: the picked atoms, the multi-selection or both.
@@ -116,6 +117,9 @@ public:
     bool m_bShowInfoVolume = false;
     bool m_bShowInfoCharge = false;
     bool m_bPatentView = false;
+    // Per atom, an arrow from the atom (a vibration's displacements); drawn
+    // only when there is one per atom.
+    std::vector<RVector3> m_atomArrows;
 
     void Init() { *this = TMainViewParam{}; }
 };

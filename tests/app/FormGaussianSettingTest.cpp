@@ -1,5 +1,6 @@
 // "Gaussian Keyword Setup": a structure's keyword text into the controls,
 // an edit, and the keyword text committed; the default file saved and cleared.
+#include "app/FormGaussianEasySetup.h"
 #include "app/FormGaussianSetting.h"
 #include "solvers/GaussianParam.h"
 #include "support/GuiTestHome.h"
@@ -39,6 +40,33 @@ private slots:
         const std::vector<std::string> keyword = dialog.GetKeyword();
         QCOMPARE(QString::fromStdString(keyword[2]), QString("#p hf/6-31G* opt=(maxcyc=50) freq nosymm"));
         QCOMPARE(QString::fromStdString(keyword.back()), QString("--Link1--"));
+    }
+
+    void easySetupFillsTheKeywordSet()
+    {
+        TFormGaussianSetting dialog;
+        dialog.SetKeyword({"%nproc=2", "#p hf/3-21g opt freq", "", "water", "", "0 1", "%ZV_XYZ%"});
+        TFormGaussianEasySetup easy(dialog.Param(), {0, 2});
+        auto* calc = qobject_cast<QComboBox*>(easy.Control("CALCTYPE"));
+        auto* property = qobject_cast<QComboBox*>(easy.Control("PROPERTY"));
+        QCOMPARE(property->itemText(2), QString("IR&Raman"));
+        calc->setCurrentIndex(calc->findText("Energy"));
+        property->setCurrentIndex(property->findText("TDDFT"));
+        QVERIFY(easy.Apply());
+        // Reset first: the default text's title, then the preset.
+        QCOMPARE(QString::fromStdString(dialog.Param().GetRoute()),
+                 QString("# B3LYP/6-31G*  pop=full gfprint td=(nstates=10) "));
+        QCOMPARE(dialog.Param().GetSample(), std::string("Zelvane"));
+
+        // A bond scan over the picked atoms, without the reset: the title stays.
+        dialog.SetKeyword({"%nproc=2", "#p hf/3-21g opt freq", "", "water", "", "0 1", "%ZV_XYZ%"});
+        easy.ResetFirst()->setChecked(false);
+        calc->setCurrentIndex(calc->findText("Optimize"));
+        property->setCurrentIndex(property->findText("None"));
+        qobject_cast<QCheckBox*>(easy.Control("SCAN"))->setChecked(true);
+        QVERIFY(easy.Apply());
+        QCOMPARE(dialog.Param().GetValSL("TEXT2"), std::vector<std::string>{"B 1 3 S 10 0.1"});
+        QCOMPARE(dialog.Param().GetSample(), std::string("water"));
     }
 
     void defaultFileSavedAndCleared()

@@ -7,8 +7,10 @@
 #include "app/SpectrumChart.h"
 #include "model/MainModel.h"
 #include "solvers/GaussianOut.h"
+#include "solvers/MopacOutput.h"
 #include "solvers/OutputText.h"
 #include "support/GuiTestHome.h"
+#include "support/RecordingInteraction.h"
 
 #include <QChart>
 #include <QComboBox>
@@ -17,6 +19,7 @@
 #include <QLineSeries>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -130,6 +133,56 @@ private slots:
         QCOMPARE(points[4].y(), 2.0);
         QVERIFY(window.XMin()->text().toDouble() <= points[1].x());
         Shoot(window, "spectrum_nmr.png");
+
+        // Without a curve the CSV holds the lines: position and height.
+        const QString csv = m_home.filePath("nmr.csv");
+        QVERIFY(window.Chart()->ExportCsv(csv.toStdString(), ','));
+        QFile file(csv);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> rows = file.readAll().split('\n');
+        QCOMPARE(rows.size(), 11); // ten carbons and the final line break
+        QVERIFY(rows[1].endsWith(",2.000000"));
+    }
+
+    void irWindowShowsMopacModesOnceAPeakIsChosen()
+    {
+        RMopacResults results;
+        QVERIFY(ReadMopacOut(std::string(ZELVANE_SOURCE_DIR) + "/tests/data/mopac/nh3-force.out", results));
+        TFormSpectrumIR window;
+        QVERIFY(window.Setup(results.ToQMProp(), "nh3-force.out"));
+        QCOMPARE(window.windowTitle(), QString("IR Spectrum (nh3-force.out)"));
+        QSignalSpy shown(&window, &TFormSpectrumIR::ModeShown);
+        {
+            ScopedRecording recording;
+            window.VectorC();
+            window.AnimationC();
+            QCOMPARE(recording.messages.size(), size_t(2));
+            QCOMPARE(recording.messages[0].text, std::string("Click Peak!"));
+            QCOMPARE(shown.count(), 0);
+        }
+        // A click animates the nearest mode; "Vector" then shows it still.
+        emit window.Chart()->Clicked(1180.0);
+        QCOMPARE(window.SelectedMode(), 0);
+        QCOMPARE(shown.count(), 1);
+        QCOMPARE(shown.last(), (QList<QVariant>{0, 1.0, true}));
+        window.VectorC();
+        QCOMPARE(shown.last(), (QList<QVariant>{0, 1.0, false}));
+        window.show();
+        window.hide();
+        QCOMPARE(shown.last().first().toInt(), -1);
+    }
+
+    void everyWindowOffersTheSameExports()
+    {
+        TFormSpectrumIR ir;
+        TFormSpectrumUV uv;
+        TFormSpectrumNMR nmr;
+        for (QWidget* window : std::initializer_list<QWidget*>{&ir, &uv, &nmr}) {
+            QStringList texts;
+            for (const QPushButton* button : window->findChildren<QPushButton*>()) texts << button->text();
+            for (const char* text : {"Export...", "Open Excel", "Copy Image", "Export Image"})
+                QVERIFY2(texts.count(text) == 1, text);
+        }
     }
 };
 

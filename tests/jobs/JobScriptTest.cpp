@@ -148,3 +148,49 @@ TEST(JMQueue, FullQueueIsRefusedWithTheMaximum)
               "ERROR: Number of waiting jobs has reached maximum (3). Increase Max # of Jobs on [Tools]-[Preference] menu.");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(queue), {}), 3);
 }
+
+TEST(JobScript, ReplaceAliasInListsAndFiles)
+{
+    const RJobAliases inProject{"g16", 2, 1, "user", "gau.gjf", "proj", "work1"};
+    EXPECT_EQ(ReplaceAlias(std::vector<std::string>{"cd %ZV_PROJ_WORKDIR%", "g16 < %ZV_INPUT%"}, inProject),
+              (std::vector<std::string>{"cd work1", "g16 < gau.gjf"}));
+
+    TempDir dir;
+    const std::string script = dir.File("run.sh");
+    WriteText(script, "#!/bin/bash\nmpirun -n %ZV_NUM_PROC% g16 < %ZV_INPUT% > %ZV_PREFIX%.log\n");
+    ASSERT_TRUE(ReplaceAliasInFile(script, inProject));
+    EXPECT_EQ(ReadText(script), "#!/bin/bash\nmpirun -n 2 g16 < gau.gjf > gau.log\n");
+
+    // A refusal or a missing file leaves everything as it was, after one message each.
+    const RJobAliases outside{"g16", 2, 1, "user", "gau.gjf", "", ""};
+    WriteText(script, "cd %ZV_PROJ%\n");
+    ScopedRecording recording;
+    EXPECT_FALSE(ReplaceAlias(std::vector<std::string>{"ok", "cd %ZV_PROJ%"}, outside));
+    EXPECT_FALSE(ReplaceAliasInFile(script, outside));
+    EXPECT_EQ(ReadText(script), "cd %ZV_PROJ%\n");
+    EXPECT_FALSE(ReplaceAliasInFile(dir.File("missing.sh"), inProject));
+    EXPECT_EQ(recording.messages.size(), 3u);
+}
+
+TEST(JobScript, LocalJobChecksOfGromacsAndGamessScans)
+{
+    struct Case {
+        const char* solver;
+        int nProc;
+        bool scan;
+        int jmCores;
+        bool error, question;
+    };
+    const Case cases[] = {
+        {"gromacs", 2, false, 1, true, false}, {"Gromacs", 1, false, 4, false, false},
+        {"gamess", 4, true, 2, false, true},   {"gamess", 4, true, 4, false, false},
+        {"gamess", 4, false, 2, false, false}, {"mopac", 8, true, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.solver) + " " + std::to_string(c.nProc));
+        const RLocalJobCheck check = CheckLocalJob(c.solver, c.nProc, c.scan, c.jmCores);
+        EXPECT_EQ(!check.error.empty(), c.error);
+        EXPECT_EQ(!check.question.empty(), c.question);
+    }
+    EXPECT_EQ(CheckLocalJob("gromacs", 2, false, 1).error, "ERROR: Set (# of MPI Procs)=1 for Gromacs local job");
+}

@@ -64,3 +64,15 @@ TEST(TemplateScript, RunScriptKeepsDirectivesTakesOurHeaderAndReplacesAliases)
     EXPECT_FALSE(SetStrTemplateScriptForRun("none.txt", EJobType::JobTypeRun, aliases, ""));
     EXPECT_EQ(recording.messages.at(0).text, "ERROR: Template script (none.txt) was not found");
 }
+
+TEST(TemplateScript, EditingUsesTheUsersCopy)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "UserPref");
+    ScopedEnv home("ZELVANE_HOME", dir.Path().c_str());
+    ASSERT_TRUE(SaveRemoteScriptTemplate("mine.txt", {"#ZV_SCRIPT_HEADER", "#ZV_SCRIPT_BODY"}));
+    EXPECT_EQ(GetTemplateScriptForEditing("mine.txt"), GetPathTemplateScript("mine.txt"));
+    ScopedRecording recording;
+    EXPECT_EQ(GetTemplateScriptForEditing("none.txt"), "");
+    EXPECT_EQ(recording.messages.at(0).text, "ERROR: Template script (none.txt) was not found");
+}

@@ -397,3 +397,51 @@ TEST(GaussianFchk, VibrationsChargesAndGeometry)
 }
 
 } // namespace
+
+// The checkpoint's transition data give the states the output printed.
+TEST(GaussianFchk, ExcitedStatesFromTransitionDataMatchTheOutput)
+{
+    TMainModel model;
+    std::string error;
+    ASSERT_TRUE(ReadGaussianFchkFile(FixturePath("fchk/g16_dvb_td.fchk"), model, error)) << error;
+    const auto& states = model.m_pCalcResult->excitedStates;
+    const ROutputRead out = ReadFixture("g16_dvb_td.out");
+    const auto& printed = out.output.prop.m_excitations;
+    ASSERT_EQ(states.size(), printed.size());
+    // The checkpoint keeps nine digits of the total energies, the output four decimals.
+    for (size_t k = 0; k < states.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(states[k].ev, printed[k].ev, 1e-4);
+        EXPECT_NEAR(states[k].nm, printed[k].nm, 1e-2);
+        EXPECT_NEAR(states[k].f, printed[k].f, 1e-4);
+        EXPECT_EQ(states[k].label, "Singlet");
+    }
+}
+
+// ONIOM steps print one SCF energy per layer calculation; the frame keeps the extrapolated one.
+TEST(GaussianOutput, OniomFramesCarryTheExtrapolatedEnergy)
+{
+    std::vector<std::string> lines;
+    for (const char* energy : {"-76.408952151230", "-76.409100000000"}) {
+        for (const char* line :
+             {"                         Standard orientation:", " ------------------------------------------------",
+              " Center     Atomic      Atomic             Coordinates (Angstroms)",
+              " Number     Number       Type             X           Y           Z",
+              " ------------------------------------------------",
+              "      1          8           0        0.000000    0.000000    0.117300",
+              "      2          1           0        0.000000    0.757200   -0.469200",
+              " ------------------------------------------------",
+              " ONIOM: generating point  1 -- low  level on model system.",
+              " SCF Done:  E(RHF) =  -74.9659011     A.U. after    6 cycles",
+              " ONIOM: generating point  2 -- high level on model system.",
+              " SCF Done:  E(RB3LYP) =  -76.4089521     A.U. after    8 cycles",
+              " ONIOM: generating point  3 -- low  level on real system.",
+              " SCF Done:  E(RHF) =  -74.9659011     A.U. after    1 cycles"})
+            lines.emplace_back(line);
+        lines.push_back(std::string(" ONIOM: extrapolated energy =    ") + energy);
+    }
+    const auto frames = ReadGaussianFrames(lines);
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_DOUBLE_EQ(frames[0].energy, -76.40895215123);
+    EXPECT_DOUBLE_EQ(frames[1].energy, -76.4091);
+}

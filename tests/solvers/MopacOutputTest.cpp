@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 // Values as the fixtures' expected.md lists them, read from the .out files.
 TEST(MopacOut, FinalHeatEnergyAndFormulaOfEachFixture)
 {
@@ -172,4 +174,56 @@ TEST(MopacResults, ApplyToModelOnlyWhenAtomsMatch)
     for (const char* e : {"O", "O", "H"}) other.m_Atoms.Add(RAtom::Create(e));
     EXPECT_FALSE(prop.ApplyTo(other));
     EXPECT_DOUBLE_EQ(other.m_Atoms[1].m_position.x, 0.0);
+}
+
+TEST(MopacOut, ForceJobModesCarryIntensitiesAndDisplacementsInTheGeometryFrame)
+{
+    struct Case {
+        const char* file;
+        size_t modes;
+        double freq0, dipole0;
+    };
+    // Older "FREQ." / "T-DIPOLE" rows and the newer "FREQUENCY" / "TRANSITION DIPOLE" ones.
+    for (const Case& c : {Case{"mopac/h2o-force.out", 3, 1397.86, 0.5294}, Case{"mopac/nh3-force.out", 6, 1176.35, 1.2908}}) {
+        SCOPED_TRACE(c.file);
+        RMopacResults out;
+        ASSERT_TRUE(ReadMopacOut(FixturePath(c.file), out));
+        ASSERT_EQ(out.m_vibrations.size(), c.modes);
+        EXPECT_DOUBLE_EQ(out.m_vibrations[0].m_freq, c.freq0);
+        const TQMProp prop = out.ToQMProp();
+        ASSERT_EQ(prop.m_modes.size(), c.modes);
+        EXPECT_TRUE(prop.HasIntensity(VIB_IR));
+        EXPECT_DOUBLE_EQ(prop.m_modes[0].intensity[VIB_IR], c.dipole0 * c.dipole0);
+        EXPECT_EQ(out.ToCalcResult().irIntensities.size(), c.modes);
+        for (const RVibMode& mode : prop.m_modes) ASSERT_EQ(mode.displacement.size(), out.m_geometry.size());
+    }
+
+    // Water lies in the xy plane of its input; the printed vectors, turned
+    // back from the force orientation, keep their length and stay in plane.
+    RMopacResults water;
+    ASSERT_TRUE(ReadMopacOut(FixturePath("mopac/h2o-force.out"), water));
+    const RVector3 o = water.m_vibrations[0].m_displacement[0];
+    EXPECT_NEAR(o.Norm(), std::hypot(0.0320, 0.0420), 1e-9);
+    for (const RQMVibration& mode : water.m_vibrations)
+        for (const RVector3& d : mode.m_displacement) EXPECT_NEAR(d.z, 0.0, 1e-3);
+
+    // Ammonia's umbrella mode moves nitrogen along the input's threefold (z) axis.
+    RMopacResults ammonia;
+    ASSERT_TRUE(ReadMopacOut(FixturePath("mopac/nh3-force.out"), ammonia));
+    const RVector3 n = ammonia.m_vibrations[0].m_displacement[0];
+    EXPECT_GT(std::abs(n.z), 10 * std::hypot(n.x, n.y));
+}
+
+TEST(MopacOut, MalformedNormalCoordinateRowNamesTheLine)
+{
+    TempDir dir;
+    const std::string path = dir.File("bad.out");
+    WriteText(path, "          NORMAL COORDINATE ANALYSIS (Total motion = 1 Angstrom)\n\n"
+                           "   Root No.       1         2\n\n                 1 A1      1 B2\n\n"
+                           "                1397.9    2809.4\n\n           1   -0.0320\n");
+    RMopacResults prop;
+    ScopedRecording recording;
+    EXPECT_FALSE(ReadMopacOut(path, prop));
+    ASSERT_EQ(recording.messages.size(), 1u);
+    EXPECT_NE(recording.messages[0].text.find("bad.out:9:"), std::string::npos) << recording.messages[0].text;
 }

@@ -302,3 +302,25 @@ TEST(SceneBuilderTest, MarksFollowTheSwitches)
 }
 
 } // namespace
+
+// A vibration's displacements: shaft and head per atom, none for a still
+// atom, none at all when the list does not match the atoms.
+TEST(SceneBuilderTest, AtomArrowsRunFromEachMovingAtom)
+{
+    const TMainModel model = FlatMolecule();
+    TMainViewParam param;
+    const size_t bonds = BuildScene(model, param, false).sticks.size();
+    param.m_atomArrows = {{0, 0, 1}, {0, 0, 0}, {0.5, 0, 0}, {0, -2, 0}};
+    const RSceneGeometry scene = BuildScene(model, param, false);
+    ASSERT_EQ(scene.sticks.size(), bonds + 6);
+    const RStickInstance& shaft = scene.sticks[bonds];
+    const RStickInstance& head = scene.sticks[bonds + 1];
+    EXPECT_TRUE(Near(ToVector(shaft.from), model.m_Atoms[0].m_position));
+    EXPECT_TRUE(Near(ToVector(head.to), model.m_Atoms[0].m_position + RVector3{0, 0, 1}));
+    EXPECT_TRUE(Near(ToVector(shaft.to), ToVector(head.from)));
+    EXPECT_GT(head.radius, shaft.radius);
+    EXPECT_TRUE(Near(ToVector(scene.sticks[bonds + 5].to), model.m_Atoms[3].m_position + RVector3{0, -2, 0}));
+
+    param.m_atomArrows.pop_back();
+    EXPECT_EQ(BuildScene(model, param, false).sticks.size(), bonds);
+}

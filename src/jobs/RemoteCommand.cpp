@@ -18,10 +18,12 @@ std::string FileExistsCommand(const std::string& path, bool folder)
     return std::string("if [ ") + (folder ? "-d " : "-f ") + ShellQuote(path) + " ]; then echo 1; else echo 2; fi";
 }
 
-std::string ListMatchingFilesCommand(const std::vector<std::string>& patterns)
+namespace {
+
+// Patterns stay unquoted so that the shell expands them; anything but plain
+// glob characters is quoted away.
+std::string PatternWords(const std::vector<std::string>& patterns)
 {
-    // Patterns stay unquoted so that the shell expands them; anything but
-    // plain glob characters is quoted away.
     std::string words;
     for (const std::string& pattern : patterns) {
         std::string word;
@@ -31,7 +33,18 @@ std::string ListMatchingFilesCommand(const std::vector<std::string>& patterns)
         }
         words += " " + word;
     }
-    return "for f in" + words + "; do if [ -f \"$f\" ]; then echo \"$f\"; fi; done";
+    return words;
+}
+
+} // namespace
+
+std::string MGetSourceCommand(const std::string& dir, const std::vector<std::string>& patterns)
+{
+    // bash -c, not a pipe: scp reads its acknowledgements from the channel.
+    const std::string script = "cd " + ShellQuote(dir) + " || exit 1; files=(); for f in" + PatternWords(patterns) +
+                               "; do if [ -f \"$f\" ]; then files+=(\"$f\"); fi; done; "
+                               "[ ${#files[@]} -eq 0 ] || exec scp -f -- \"${files[@]}\"";
+    return "bash -c " + ShellQuote(script);
 }
 
 std::string MakeDirCommand(const std::string& dir) { return "mkdir -p " + ShellQuote(dir) + " 2>&1"; }

@@ -16,9 +16,9 @@ enum class ERedirect { None = 0, Merge = 1, ErrorOnly = 2 };
 std::string CmdOnDir(const std::string& cmd, const std::string& dir, ERedirect redirect, EJobType queue);
 // Prints 1 when path is a regular file (a folder with folder), else 2.
 std::string FileExistsCommand(const std::string& path, bool folder);
-// Prints the names of the regular files in the current folder that match
-// the shell patterns, one per line.
-std::string ListMatchingFilesCommand(const std::vector<std::string>& patterns);
+// Sends the regular files of dir matching the patterns with "scp -f" (the
+// sending side of scp), all through the one channel it runs on.
+std::string MGetSourceCommand(const std::string& dir, const std::vector<std::string>& patterns);
 // "mkdir -p DIR".
 std::string MakeDirCommand(const std::string& dir);
 

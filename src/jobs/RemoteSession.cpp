@@ -119,15 +119,11 @@ bool TRemoteSession::SCP_Recv(const std::string& remote, const std::string& loca
 bool TRemoteSession::SCP_MGet(const std::string& remoteDir, const std::string& localDir,
                               const std::vector<std::string>& patterns, const TTransferProgress& progress)
 {
-    const std::optional<std::string> listing = ExecCommandOnDir(ListMatchingFilesCommand(patterns), remoteDir);
-    if (!listing) return false;
-    std::vector<std::string> names;
-    std::istringstream lines(*listing);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty()) names.push_back(line);
     std::error_code ec;
     fs::create_directories(localDir, ec);
-    return m_client->GetMany(remoteDir, names, localDir, progress) || Fail(m_client->GetLastSSHError());
+    if (!SCP_Init()) return false;
+    return m_client->GetMany(MGetSourceCommand(remoteDir, patterns), localDir, progress) ||
+           Fail(m_client->GetLastSSHError());
 }
 
 bool AskTrustHostKey(const RHostKeyQuery& query)

@@ -1,5 +1,4 @@
 #include "jobs/SSH2Client.h"
-#include "jobs/ShellQuote.h"
 #include "model/AtomicFile.h"
 #include "model/NumberText.h"
 
@@ -25,6 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t kChunk = 1 << 18;
+constexpr unsigned kReceiveWindow = 16u << 20;
 // Commands and transfers may be slow on a busy server; a dead link is still found.
 constexpr int kMinOperationTimeoutMs = 120000;
 
@@ -470,6 +470,7 @@ bool TSSH2Client::Get(const std::string& remote, const std::string& local, const
     libssh2_struct_stat st{};
     LIBSSH2_CHANNEL* channel = libssh2_scp_recv2(m_session, remote.c_str(), &st);
     if (!channel) return FailWithLibraryError("File was not found on remote server (" + remote + ")");
+    libssh2_channel_receive_window_adjust2(channel, kReceiveWindow, 1, nullptr);
     TPartFile out(local);
     bool ok = out.IsOpen() || Fail("Cannot write " + local);
     std::vector<char> buffer(kChunk);
@@ -488,52 +489,52 @@ bool TSSH2Client::Get(const std::string& remote, const std::string& local, const
     return ok;
 }
 
-bool TSSH2Client::GetMany(const std::string& remoteDir, const std::vector<std::string>& names,
-                          const std::string& localDir, const TTransferProgress& progress)
+bool TSSH2Client::GetMany(const std::string& sourceCommand, const std::string& localDir, const TTransferProgress& progress)
 {
     if (!Connected()) return Fail("Not connected");
-    if (names.empty()) return true;
-    std::string cmd = "cd " + ShellQuote(remoteDir) + " && scp -f --";
-    for (const std::string& name : names) {
-        if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
-            return Fail("ERROR: Not a plain file name: " + name);
-        cmd += " " + ShellQuote(name);
-    }
-    LIBSSH2_CHANNEL* channel = libssh2_channel_open_session(m_session);
+    // A large window keeps the server sending while we write.
+    LIBSSH2_CHANNEL* channel =
+        libssh2_channel_open_ex(m_session, "session", sizeof "session" - 1, kReceiveWindow, LIBSSH2_CHANNEL_PACKET_DEFAULT,
+                                nullptr, 0);
     if (!channel) return FailWithLibraryError("Cannot open a channel");
-    bool ok = libssh2_channel_exec(channel, cmd.c_str()) == 0 || FailWithLibraryError("Failed to receive files");
+    bool ok = libssh2_channel_exec(channel, sourceCommand.c_str()) == 0 || FailWithLibraryError("Failed to receive files");
     std::vector<char> buffer(kChunk);
     const char zero = 0;
     // The source side of the scp protocol: for each file a "C<mode> <size>
     // <name>" line, its bytes and a zero byte; each step acknowledged by one.
-    for (size_t i = 0; ok && i < names.size(); ++i) {
+    for (long long count = 0; ok;) {
         if (libssh2_channel_write(channel, &zero, 1) != 1) {
-            ok = FailWithLibraryError("Failed to receive " + names[i]);
+            ok = FailWithLibraryError("Failed to receive files");
             break;
         }
-        std::string header;
         char c = 0;
-        while (ok && (ok = ReadChannelExactly(channel, &c, 1)) && c != '\n') header += c;
-        if (!ok) {
-            ok = FailWithLibraryError("File was not found on remote server (" + names[i] + ")");
+        const ssize_t first = libssh2_channel_read(channel, &c, 1);
+        if (first == 0 && libssh2_channel_eof(channel)) break; // all sent
+        if (first != 1 || m_cancel) {
+            ok = FailWithLibraryError("Failed to receive files");
             break;
         }
-        if (header.empty() || header[0] != 'C') {
-            ok = Fail("File was not found on remote server (" + names[i] + "): " +
-                      (header.empty() ? header : header.substr(1)));
+        std::string header(1, c);
+        while ((ok = ReadChannelExactly(channel, &c, 1)) && c != '\n') header += c;
+        if (!ok) {
+            ok = FailWithLibraryError("Failed to receive files");
+            break;
+        }
+        if (header[0] != 'C') {
+            ok = Fail("File was not found on remote server (" + std::string(TrimBlanks(header.substr(1))) + ")");
             break;
         }
         const size_t space1 = header.find(' '), space2 = header.find(' ', space1 + 1);
         const std::string name = space2 == std::string::npos ? std::string() : header.substr(space2 + 1);
         long long size = -1;
         if (space1 != std::string::npos && space2 != std::string::npos) size = std::atoll(header.c_str() + space1 + 1);
-        // The server names the file; only the name asked for is taken.
-        if (size < 0 || name != names[i]) {
-            ok = Fail("ERROR: Unexpected reply from the remote server while receiving " + names[i]);
+        // The server names the files: only plain names in this folder are taken.
+        if (size < 0 || name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos) {
+            ok = Fail("ERROR: Unexpected reply from the remote server while receiving files: " + header);
             break;
         }
         if (libssh2_channel_write(channel, &zero, 1) != 1) {
-            ok = FailWithLibraryError("Failed to receive " + names[i]);
+            ok = FailWithLibraryError("Failed to receive " + name);
             break;
         }
         TPartFile out((fs::path(localDir) / name).string());
@@ -550,9 +551,8 @@ bool TSSH2Client::GetMany(const std::string& remoteDir, const std::vector<std::s
         }
         if (ok && (!ReadChannelExactly(channel, &c, 1) || c != 0)) ok = Fail("Failed to receive " + name);
         if (ok && !out.Commit()) ok = Fail("Cannot write " + name);
-        if (ok && progress) progress(static_cast<long long>(i + 1), static_cast<long long>(names.size()));
+        if (ok && progress) progress(++count, -1);
     }
-    if (ok) libssh2_channel_write(channel, &zero, 1);
     libssh2_channel_send_eof(channel);
     libssh2_channel_free(channel);
     return ok;

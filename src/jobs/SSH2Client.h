@@ -78,10 +78,10 @@ public:
     // A received file appears under its final name only when it is complete.
     bool Put(const std::string& local, const std::string& remote, const TTransferProgress& progress = {});
     bool Get(const std::string& remote, const std::string& local, const TTransferProgress& progress = {});
-    // Several plain file names of one remote folder through one channel, into
-    // localDir; stops at the first failure.
-    bool GetMany(const std::string& remoteDir, const std::vector<std::string>& names, const std::string& localDir,
-                 const TTransferProgress& progress = {});
+    // The files that sourceCommand (a remote "scp -f") sends, through one
+    // channel, into localDir; only plain file names are taken. Stops at the
+    // first failure; progress counts files.
+    bool GetMany(const std::string& sourceCommand, const std::string& localDir, const TTransferProgress& progress = {});
 
 private:
     bool Fail(const std::string& message);

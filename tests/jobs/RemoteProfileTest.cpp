@@ -225,8 +225,6 @@ TEST(RemoteCommand, CommandsQuoteEveryName)
         {CmdOnDir("dir", "C:\\w", ERedirect::None, EJobType::JobTypeJMWin), "cd C:\\w & dir"},
         {FileExistsCommand("x $(y)", false), "if [ -f 'x $(y)' ]; then echo 1; else echo 2; fi"},
         {FileExistsCommand("d", true), "if [ -d 'd' ]; then echo 1; else echo 2; fi"},
-        {ListMatchingFilesCommand({"*.log", "a b?"}),
-         "for f in *'.''l''o''g' 'a'' ''b'?; do if [ -f \"$f\" ]; then echo \"$f\"; fi; done"},
         {MakeDirCommand("p/q r"), "mkdir -p 'p/q r' 2>&1"},
         {BjobsCommand(EJobType::JobTypeSLURM, "al", ""),
          "squeue -h -o \\\"%.7i %.9P %.15j %.8u %.2t %.10M %.6D %R\\\" -u 'al'"},

@@ -137,6 +137,7 @@ void TJobManager::Recover()
         job.m_n = *n;
         job.m_request = *request;
         job.m_folder = fs::path(request->m_path).parent_path().string();
+        job.m_remote = request->IsProjectJob() && IsRemoteProjJob(request->m_path, request->m_job);
         std::istringstream pidFields(pidLine);
         std::string word;
         long long pid = 0, start = 0;
@@ -150,6 +151,14 @@ void TJobManager::Recover()
                 m_orphans.emplace(job.m_pid, job);
                 continue;
             }
+        }
+        // A remote job's follower is simply started again: it takes up the
+        // job by its recorded ID and never submits it twice.
+        if (job.m_remote) {
+            std::error_code renamed;
+            fs::rename(entry.path(), JMRequestFile(m_config.m_queueDir, *n), renamed);
+            Log("Following the remote job of " + entry.path().filename().string() + " again");
+            continue;
         }
         // Its process is gone and nobody saw it end: only a script that
         // reported its end counts as ended. Never started again.
@@ -330,7 +339,7 @@ void TJobManager::Finish(RJob& job, const std::string& status)
 {
     std::error_code ec;
     fs::remove(JMRequestFile(m_config.m_queueDir, job.m_n, ".run"), ec);
-    SetStatus(job.m_request, status);
+    if (!status.empty()) SetStatus(job.m_request, status);
     Log("Job zelvanjm_" + std::to_string(job.m_n) + " " + status);
 }
 
@@ -356,7 +365,9 @@ void TJobManager::CheckOrphans()
         RJob& job = it->second;
         if (ProcessStartTime(job.m_pid) != job.m_startTime || IsZombieOrGone(job.m_pid)) {
             if (job.m_stopped) kill(-job.m_pid, SIGKILL);
-            Finish(job, !job.m_stopped && StatusFileOf(job.m_folder) == "END" ? "end" : "abort");
+            // A remote job's follower wrote its state itself.
+            if (job.m_remote && !job.m_stopped) Finish(job, "");
+            else Finish(job, !job.m_stopped && StatusFileOf(job.m_folder) == "END" ? "end" : "abort");
             it = m_orphans.erase(it);
             continue;
         }

@@ -51,6 +51,7 @@ private:
     bool Start(RJob& job);
     void Reap();
     void CheckOrphans();
+    // status "" leaves the state the job wrote into its project itself.
     void Finish(RJob& job, const std::string& status);
     void SetStatus(const RJMRequest& request, const std::string& status) const;
     int UsedCores() const;

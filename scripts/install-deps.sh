@@ -14,6 +14,7 @@ PACKAGES=(
   libsymspg-dev gemmi-dev tao-pegtl-dev python3-spglib python3-pymatgen mopac
   quantum-espresso quantum-espresso-data openmpi-bin
   clang libclang-rt-14-dev
+  libssh2-1-dev openssh-server openssh-client qtkeychain-qt6-dev
 )
 
 missing=()

@@ -2,6 +2,8 @@
 #include "jobs/Env.h"
 #include "jobs/ProcessRunner.h"
 #include "jobs/ProgramPath.h"
+#include "jobs/RemoteJobStart.h"
+#include "jobs/RemoteProfileFile.h"
 #include "model/MainModel.h"
 #include "solvers/MopacFile.h"
 #include "solvers/MopacJob.h"
@@ -40,13 +42,26 @@ bool RunSolver(const std::string& solver, TMainModel& model, RBatchSession& sess
         return false;
     }
     RSpotJobSetting setting;
-    setting.m_Result = EResultSpotJobSetting::RESULT_SPOT_JOB_SETTING_LOCAL;
+    setting.m_Result = session.m_profile.empty() ? EResultSpotJobSetting::RESULT_SPOT_JOB_SETTING_LOCAL
+                                                 : EResultSpotJobSetting::RESULT_SPOT_JOB_SETTING_REMOTE;
+    setting.m_sProfile = session.m_profile;
     setting.m_sSolver = solver;
+    if (!setting.IsLocal()) {
+        const std::optional<std::vector<TRemoteProfile>> profiles = ReadUserProfiles();
+        if (!profiles) return false;
+        if (!GetProfileFromName(*profiles, session.m_profile)) {
+            Console("ERROR: Could not get remote profile " + session.m_profile);
+            return false;
+        }
+    }
     const std::optional<RProjJob> job = solver == "mopac" ? GenerateMopacProjJob(*session.m_proj, model, setting)
                                                           : GenerateQEProjJob(*session.m_proj, model, setting);
     if (!job) return false;
-    if (!StartProjJob(*session.m_proj, *job, setting.m_nProc, true)) return false;
-    Console("Queued " + job->m_jobName + " in " + job->m_workDir);
+    const bool started = setting.IsLocal() ? StartProjJob(*session.m_proj, *job, setting.m_nProc, true)
+                                           : RunRemoteJob(*session.m_proj, *job, setting);
+    if (!started) return false;
+    Console("Queued " + job->m_jobName + " in " + job->m_workDir +
+            (setting.IsLocal() ? std::string() : " for the server profile " + session.m_profile));
     session.m_job = job;
     session.m_solver = solver;
     return true;
@@ -125,6 +140,14 @@ bool ReadJobFolder(TMainModel& model)
 std::optional<bool> RunJobOption(const std::string& option, const std::vector<std::string>& args, TMainModel& model,
                                  RBatchSession& session)
 {
+    if (option == "-profile") {
+        if (session.m_job) {
+            Console("ERROR: -profile must come before the -run it applies to");
+            return false;
+        }
+        session.m_profile = args.front();
+        return true;
+    }
     if (option == "-run") return RunSolver(args.front(), model, session);
     if (option == "-wait") return Wait(model, session);
     if (option == "-mopac1") return WriteInputBeside(model).has_value();

@@ -15,9 +15,10 @@ struct RBatchSession {
     std::optional<TProj> m_proj;
     std::optional<RProjJob> m_job;
     std::string m_solver; // of m_job
+    std::string m_profile; // "-profile": the server the job of "-run" goes to
 };
 
-// "-run SOLVER", "-wait", "-mopac1", "-mopac2", "-mopac3"; false after a
+// "-profile NAME", "-run SOLVER", "-wait", "-mopac1", "-mopac2", "-mopac3"; false after a
 // console message. Other options: nullopt.
 std::optional<bool> RunJobOption(const std::string& option, const std::vector<std::string>& args, TMainModel& model,
                                  RBatchSession& session);

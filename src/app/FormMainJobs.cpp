@@ -1,12 +1,15 @@
-// The Calculation menu of the main window: MOPAC set-up, MOPAC project jobs
-// and reading a job's results back.
+// The Calculation menu of the main window: MOPAC set-up, MOPAC project jobs,
+// server profiles and reading a job's results back.
 #include "app/FormMain.h"
 #include "app/FormMopacSetting.h"
+#include "app/FormRemoteProfile.h"
 #include "app/FormSpotJobSetting.h"
 #include "app/FrameProjTree.h"
+#include "app/PasswordKeyring.h"
 #include "app/Startup.h"
 #include "jobs/Env.h"
 #include "jobs/ProjJob.h"
+#include "jobs/RemoteProfileFile.h"
 #include "model/Message.h"
 #include "solvers/MopacJob.h"
 
@@ -22,6 +25,14 @@ void TFormMain::CreateCalculationMenu()
     QMenu* calc = menuBar()->addMenu(tr("&Calculation"));
     calc->addAction(tr("&MOPAC Setup..."), this, &TFormMain::MopacSetupC);
     calc->addAction(tr("&Run MOPAC Job..."), this, &TFormMain::RunMopacJobC);
+    calc->addSeparator();
+    calc->addAction(tr("Server &Profiles..."), this, [this] {
+        const std::string file = GetUserProfileFile();
+        const std::optional<std::vector<TRemoteProfile>> profiles = file.empty() ? std::nullopt : ReadProfiles(file);
+        if (!profiles) return;
+        TKeyringPasswordStore keyring;
+        TFormRemoteProfile(*profiles, file, keyring, this).exec();
+    });
 }
 
 void TFormMain::MopacSetupC()

@@ -1,9 +1,13 @@
 #include "jobs/JobManager.h"
 #include "jobs/ProjJobStatus.h"
+#include "jobs/RemoteProfileFile.h"
+#include "jobs/RemoteProjJob.h"
 #include "model/AtomicFile.h"
 #include "model/NumberText.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <ctime>
@@ -23,6 +27,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr auto kKillGrace = std::chrono::seconds(3);
+constexpr auto kRemoteKillGrace = std::chrono::seconds(30);
 
 // Field 22 of /proc/<pid>/stat: when the process started; 0 when it is gone.
 long long ProcessStartTime(pid_t pid)
@@ -58,6 +63,25 @@ std::string ReadText(const fs::path& file)
     std::string text;
     ReadWholeFile(file.string(), text);
     return text;
+}
+
+// The child that follows a remote job: a stop request (SIGTERM) kills the
+// job in its queue before the child ends.
+std::atomic<bool> g_stopRemote{false};
+
+int FollowInChild(const std::string& projFile, const RRemoteJobPlan& plan)
+{
+    signal(SIGTERM, [](int) { g_stopRemote = true; });
+    RRemoteFollowOptions options;
+    options.m_stop = &g_stopRemote;
+    options.m_log = [](const std::string& line) {
+        const std::time_t now = std::time(nullptr);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
+        std::printf("%s %s\n", stamp, line.c_str());
+        std::fflush(stdout);
+    };
+    return FollowRemoteProjJob(projFile, plan, options) ? 0 : 1;
 }
 
 std::string StatusFileOf(const std::string& folder)
@@ -113,6 +137,7 @@ void TJobManager::Recover()
         job.m_n = *n;
         job.m_request = *request;
         job.m_folder = fs::path(request->m_path).parent_path().string();
+        job.m_remote = request->IsProjectJob() && IsRemoteProjJob(request->m_path, request->m_job);
         std::istringstream pidFields(pidLine);
         std::string word;
         long long pid = 0, start = 0;
@@ -126,6 +151,14 @@ void TJobManager::Recover()
                 m_orphans.emplace(job.m_pid, job);
                 continue;
             }
+        }
+        // A remote job's follower is simply started again: it takes up the
+        // job by its recorded ID and never submits it twice.
+        if (job.m_remote) {
+            std::error_code renamed;
+            fs::rename(entry.path(), JMRequestFile(m_config.m_queueDir, *n), renamed);
+            Log("Following the remote job of " + entry.path().filename().string() + " again");
+            continue;
         }
         // Its process is gone and nobody saw it end: only a script that
         // reported its end counts as ended. Never started again.
@@ -207,7 +240,8 @@ void TJobManager::HandleStops()
             for (auto& [pid, job] : *jobs)
                 if (matches(job) && !job.m_stopped) {
                     job.m_stopped = true;
-                    job.m_killAt = std::chrono::steady_clock::now() + kKillGrace;
+                    // A remote job is killed in its queue first, over the network.
+                    job.m_killAt = std::chrono::steady_clock::now() + (job.m_remote ? kRemoteKillGrace : kKillGrace);
                     kill(-pid, SIGTERM);
                     Log("Stopping " + stop->m_job + " (process group " + std::to_string(pid) + ")");
                     found = true;
@@ -240,8 +274,19 @@ bool TJobManager::Start(RJob& job)
         return false;
     }
     const std::string folder = fs::path(script).parent_path().string();
-    const std::string out = (fs::path(folder) / "remotejob_stdout.txt").string();
-    const std::string err = (fs::path(folder) / "remotejob_stderr.txt").string();
+    std::optional<RRemoteJobPlan> remote;
+    if (job.m_request.IsProjectJob() && IsRemoteProjJob(job.m_request.m_path, job.m_request.m_job)) {
+        const std::optional<std::vector<TRemoteProfile>> profiles = ReadUserProfiles();
+        if (profiles) remote = PlanRemoteProjJob(job.m_request.m_path, job.m_request.m_job, *profiles, error);
+        if (!remote) {
+            Log("ERROR: " + (error.empty() ? std::string("cannot read the server profiles") : error));
+            Finish(job, "abort");
+            return false;
+        }
+    }
+    // A remote job's own output names are fetched from the server.
+    const std::string out = (fs::path(folder) / (remote ? "remote_follow.log" : "remotejob_stdout.txt")).string();
+    const std::string err = (fs::path(folder) / (remote ? "remote_follow.log" : "remotejob_stderr.txt")).string();
     const pid_t pid = fork();
     if (pid < 0) {
         Log(std::string("ERROR: cannot start a process: ") + std::strerror(errno));
@@ -261,6 +306,7 @@ bool TJobManager::Start(RJob& job)
         dup2(in, 0);
         dup2(o, 1);
         dup2(e, 2);
+        if (remote) _exit(FollowInChild(job.m_request.m_path, *remote));
         execl("/bin/bash", "bash", script.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -268,9 +314,10 @@ bool TJobManager::Start(RJob& job)
     job.m_pid = pid;
     job.m_startTime = ProcessStartTime(pid);
     job.m_folder = folder;
+    job.m_remote = remote.has_value();
     WriteFileAtomically(run, FormatJMRequest(job.m_request) + "pid " + std::to_string(pid) + " " +
                                  std::to_string(job.m_startTime) + " " + folder + "\n");
-    SetStatus(job.m_request, "run");
+    if (!job.m_remote) SetStatus(job.m_request, "run");
     Log("Started zelvanjm_" + std::to_string(job.m_n) + " as process group " + std::to_string(pid));
     m_running.emplace(pid, job);
     return true;
@@ -292,7 +339,7 @@ void TJobManager::Finish(RJob& job, const std::string& status)
 {
     std::error_code ec;
     fs::remove(JMRequestFile(m_config.m_queueDir, job.m_n, ".run"), ec);
-    SetStatus(job.m_request, status);
+    if (!status.empty()) SetStatus(job.m_request, status);
     Log("Job zelvanjm_" + std::to_string(job.m_n) + " " + status);
 }
 
@@ -318,7 +365,9 @@ void TJobManager::CheckOrphans()
         RJob& job = it->second;
         if (ProcessStartTime(job.m_pid) != job.m_startTime || IsZombieOrGone(job.m_pid)) {
             if (job.m_stopped) kill(-job.m_pid, SIGKILL);
-            Finish(job, !job.m_stopped && StatusFileOf(job.m_folder) == "END" ? "end" : "abort");
+            // A remote job's follower wrote its state itself.
+            if (job.m_remote && !job.m_stopped) Finish(job, "");
+            else Finish(job, !job.m_stopped && StatusFileOf(job.m_folder) == "END" ? "end" : "abort");
             it = m_orphans.erase(it);
             continue;
         }

@@ -38,6 +38,7 @@ private:
         bool m_stopped = false;
         std::chrono::steady_clock::time_point m_killAt{};
         std::string m_folder;     // where the script runs
+        bool m_remote = false;    // followed on a server; it writes its own states
     };
 
     void Log(const std::string& line) const;
@@ -50,6 +51,7 @@ private:
     bool Start(RJob& job);
     void Reap();
     void CheckOrphans();
+    // status "" leaves the state the job wrote into its project itself.
     void Finish(RJob& job, const std::string& status);
     void SetStatus(const RJMRequest& request, const std::string& status) const;
     int UsedCores() const;

@@ -59,10 +59,16 @@ std::string JobTypeText(EJobType type)
     return {};
 }
 
-EJobType JobTypeFromText(const std::string& text)
+std::optional<EJobType> FindJobType(const std::string& text)
 {
     for (const auto& [t, name] : kJobTypeTexts)
         if (text == name) return t;
+    return std::nullopt;
+}
+
+EJobType JobTypeFromText(const std::string& text)
+{
+    if (const std::optional<EJobType> type = FindJobType(text)) return *type;
     ShowMessage("Invalid scheduler name", EMsgType::Error);
     return EJobType::JobTypeCygwin;
 }

@@ -24,6 +24,8 @@ enum class EJobType : int {
 std::string JobTypeText(EJobType type);
 // JobTypeCygwin after "Invalid scheduler name" for an unknown text.
 EJobType JobTypeFromText(const std::string& text);
+// The same without a message; nullopt for an unknown text.
+std::optional<EJobType> FindJobType(const std::string& text);
 
 // What the script aliases stand for in one job.
 struct RJobAliases {

@@ -3,6 +3,7 @@
 #include "jobs/ProjJobStatus.h"
 #include "model/Message.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
@@ -45,8 +46,16 @@ std::optional<RProjJob> CreateProjJob(TProj& proj, ERemoteSolver solver, const s
     };
     if (!writeFiles(workDir, files)) return undo();
     if (!proj.UpdateProj(workDir, "", sOption, solver)) return undo();
+    // A remote job takes everything its set-up wrote; the script travels
+    // under the name its queue system wants.
+    std::vector<std::string> send;
+    if (!setting.IsLocal())
+        for (const auto& entry : fs::directory_iterator(workDir, ec))
+            if (entry.is_regular_file() && entry.path().filename() != files.m_sRemoteScript)
+                send.push_back(entry.path().string());
+    std::sort(send.begin(), send.end());
     TWorkDirNode* node = proj.GetWorkDirNode(workDir);
-    node->InitForJob(setting.IsLocal(), jobName, 0, files, {}, {}, setting.m_sDescInit);
+    if (!node->InitForJob(setting.IsLocal(), jobName, 0, files, send, {}, setting.m_sDescInit)) return undo();
     proj.SetSpotJobSetting(jobName, setting);
     if (!proj.SaveFileUnderLock(*lock)) return undo();
     return RProjJob{workDir, jobName};

@@ -33,6 +33,12 @@ bool Load(TProj& proj, const std::string& sFileProj, const std::string& sJob, st
 bool SetProjJobStatus(const std::string& sFileProj, const std::string& sJob, const std::string& status,
                       std::string& error)
 {
+    return UpdateProjJob(sFileProj, sJob, [&](TWorkDirNode& node) { node.m_sJobStatus = status; }, error);
+}
+
+bool UpdateProjJob(const std::string& sFileProj, const std::string& sJob,
+                   const std::function<void(TWorkDirNode&)>& change, std::string& error)
+{
     const std::optional<TProjLock> lock = TProjLock::Take(sFileProj, TProj::kLockTimeout);
     if (!lock) {
         error = "the project file " + sFileProj + " stays locked";
@@ -41,7 +47,7 @@ bool SetProjJobStatus(const std::string& sFileProj, const std::string& sJob, con
     TProj proj;
     std::string folder;
     if (!Load(proj, sFileProj, sJob, folder, error)) return false;
-    proj.GetWorkDirNode(folder)->m_sJobStatus = status;
+    change(*proj.GetWorkDirNode(folder));
     if (proj.SaveFileUnderLock(*lock)) return true;
     error = "cannot write the project file " + sFileProj;
     return false;
@@ -58,4 +64,12 @@ std::string GetProjJobScript(const std::string& sFileProj, const std::string& sJ
         return {};
     }
     return (std::filesystem::path(proj.GetAbsPathWorkDir(folder)) / node->m_sJobScript).string();
+}
+
+bool IsRemoteProjJob(const std::string& sFileProj, const std::string& sJob)
+{
+    TProj proj;
+    if (!proj.ReadFile(sFileProj)) return false;
+    const std::optional<RSpotJobSetting> setting = proj.GetSpotJobSetting(sJob);
+    return setting && setting->m_Result == EResultSpotJobSetting::RESULT_SPOT_JOB_SETTING_REMOTE;
 }

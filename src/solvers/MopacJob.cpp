@@ -60,7 +60,7 @@ std::string MopacJobConf(const std::string& program, bool inProject)
 }
 
 bool WriteMopacJobFiles(const std::string& folder, const TMainModel& model, const TMopacParam& param,
-                        bool inProject, RSaveProjResult& files)
+                        bool inProject, RSaveProjResult& files, bool remote)
 {
     const fs::path dir(folder);
     std::string error;
@@ -70,7 +70,7 @@ bool WriteMopacJobFiles(const std::string& folder, const TMainModel& model, cons
     }
     if (!param.Save((dir / ("used." + param.FileTag())).string())) return false;
     if (!SaveMopac((dir / kMopacJobInput).string(), model)) return false;
-    std::string program = TProgramPath::GetMopac(1);
+    std::string program = remote ? std::string() : TProgramPath::GetMopac(1);
     if (program.empty()) program = "mopac";
     if (!WriteFileAtomically((dir / "mop_tmp_conf.sh").string(), MopacJobConf(program, inProject)) ||
         !WriteFileAtomically((dir / kJobScriptName).string(), MopacJobScript())) {
@@ -98,7 +98,7 @@ std::optional<RProjJob> GenerateMopacProjJob(TProj& proj, const TMainModel& mode
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return CreateProjJob(proj, ERemoteSolver::SOLVER_MOPAC, option, setting,
                          [&](const std::string& folder, RSaveProjResult& files) {
-                             return WriteMopacJobFiles(folder, job, param, true, files);
+                             return WriteMopacJobFiles(folder, job, param, true, files, !setting.IsLocal());
                          });
 }
 

@@ -19,9 +19,10 @@ std::string MopacJobScript();
 std::string MopacJobConf(const std::string& program, bool inProject);
 
 // Fills folder with "input.zvm", "used.mopset", "mop_tmp.dat", the
-// configuration and "run.sh". False after a message.
+// configuration and "run.sh". A remote job runs the "mopac" of the server's
+// PATH, not this machine's program. False after a message.
 bool WriteMopacJobFiles(const std::string& folder, const TMainModel& model, const TMopacParam& param,
-                        bool inProject, RSaveProjResult& files);
+                        bool inProject, RSaveProjResult& files, bool remote = false);
 
 // A new project job for the structure: its keywords when they are MOPAC's,
 // the default keywords when it holds none.

@@ -6,6 +6,7 @@
 #include "jobs/RemoteJobStart.h"
 #include "jobs/RemoteProfileFile.h"
 #include "model/MainModel.h"
+#include "model/NumberText.h"
 #include "solvers/LammpsJob.h"
 #include "solvers/LammpsParam.h"
 #include "solvers/MopacFile.h"
@@ -57,7 +58,7 @@ bool TakeLammpsResults(const std::string& folder, TMainModel& model)
     if (fs::is_regular_file(dump, ec) && ReadTrajectory(dump, traj).Ok()) result.frames = traj.GetNframe();
     std::string line;
     for (const auto& [column, value] : result.thermo)
-        line += (line.empty() ? "" : "  ") + column + " " + std::to_string(value);
+        line += (line.empty() ? "" : "  ") + column + " " + FormatShortest(value);
     Console("Final thermo (" + result.thermoEnergyUnit + "): " + line);
     model.m_pCalcResult = std::make_shared<RCalcResult>(std::move(result));
     return true;

@@ -2,7 +2,7 @@
 # LAMMPS project jobs from the command line, end to end, in a folder whose
 # name no shell may see unquoted: an argon box (256 atoms) through the job
 # manager with Debian's lmp, NVT by default, then the NPT and minimisation
-# presets. The final thermo values in -json are the last row lmp printed, and
+# presets (the minimisation starts from the NVT run's end). The final thermo values in -json are the last row lmp printed, and
 # the dump holds steps / interval + 1 frames.
 set -euo pipefail
 zelvane="$1"
@@ -56,9 +56,15 @@ folder=$(ls -d "$dir"/P.zvpjdata/work2_*)
 grep -q "fix zv all npt" "$folder/lmp.in"
 check npt.json "$folder" $((2000 / 200 + 1))
 
-"$zelvane" ar.data -s -project "$dir/P.zvpj" -lammpspreset Minimize -run lammps -wait -json min.json
+# The hot NVT box minimised: its potential energy falls.
+cp "$(ls -d "$dir"/P.zvpjdata/work1_*)/lmp_final.data" hot.data
+"$zelvane" hot.data -s -project "$dir/P.zvpj" -lammpspreset Minimize -run lammps -wait -json min.json
 folder=$(ls -d "$dir"/P.zvpjdata/work3_*)
 check min.json "$folder" 0
+/usr/bin/python3 -c "
+import json; n, m = (json.load(open(f))['thermo'] for f in ('nvt.json', 'min.json'))
+assert m['Step'] > 1 and m['PotEng'] < n['PotEng'] - 10, (n, m)
+print('minimised to', m['PotEng'], 'in', int(m['Step']), 'steps')"
 
 # The NVT dump as an animation on the job's data file: the last frame current.
 folder=$(ls -d "$dir"/P.zvpjdata/work1_*)

@@ -194,10 +194,17 @@ bool OpenWithFrames(const std::string& file, TMainModel& model, TAnimationModel&
     if (OpenSteps(file, type, structure, model, anim)) return true;
     if (ext == "gro" || ext == "pdb" || ext == "ent") {
         TTraj traj;
-        // A PDB file whose models differ in their atoms is still its first model.
-        const bool read = ext == "gro" ? ReadFramesReporting(file, traj, progress)
-                                       : ReadTrajectory(file, traj, progress).Ok();
-        if (ext == "gro" && !read) return false;
+        bool read = false;
+        if (ext == "gro") {
+            if (!ReadFramesReporting(file, traj, progress)) return false;
+            read = true;
+        } else {
+            const RTrajReadEnd end = ReadTrajectory(file, traj, progress);
+            read = end.Ok();
+            // A PDB file whose models differ in their atoms is still its first model; the user is told.
+            if (!end.error.empty())
+                ShowMessage("NOTE: Only the first model of " + file + " is shown. " + end.error, EMsgType::Warning);
+        }
         if (read && traj.GetNframe() > 1) {
             TAnimationModel frames;
             if (!ShowTrajectory(file, std::move(traj), structure, frames)) return false;

@@ -141,7 +141,8 @@ void ReadFrame(TDumpLines& in, int expectedAtoms, std::vector<RVector3f>& positi
     Expect(atomsHead, "ATOMS", in);
     const RAtomColumns columns = ColumnsOf(atomsHead, in);
     std::vector<std::pair<long long, RVector3>> atoms;
-    atoms.reserve(static_cast<size_t>(n));
+    // A count in a damaged file may promise far more lines than follow.
+    atoms.reserve(static_cast<size_t>(std::min<long long>(n, 1 << 20)));
     for (long long i = 0; i < n; ++i) {
         const std::string line = in.Required("the last atom");
         const std::vector<std::string_view> t = SplitTokens(line);

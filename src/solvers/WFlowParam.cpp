@@ -98,8 +98,9 @@ TCommonWFlowParam::TCommonWFlowParam(const TParamCommon& solverParam, const std:
     SetFileTag(solverParam.FileTag());
     Add("TASK", tasks.empty() ? std::string() : tasks.front(), tasks, "Task of the step");
     Add("EXTENDFROM", "0", {}, "Step this one continues from (0: the one before)");
-    Add("RAWPARAM", "");
-    Add("PARAMBEFOREDETAIL", "");
+    const std::string memo(kHintVirtualMemo);
+    Add("RAWPARAM", "", {}, memo);
+    Add("PARAMBEFOREDETAIL", "", {}, memo);
     Add("MODIFYRAW", false);
     // The step's own keys win: a solver item of the same name is the
     // solver's business, set from the task.
@@ -107,7 +108,7 @@ TCommonWFlowParam::TCommonWFlowParam(const TParamCommon& solverParam, const std:
         const TParamItem& item = *solverParam.GetItem(i);
         if (HasKey(item.m_strKey)) continue;
         // Values may hold aliases and "SAMEASPREV": no fixed choice list.
-        Add(item.m_strKey, item.m_strValue, {}, item.m_strHint);
+        Add(item.m_strKey, item.m_strValue, {}, item.IsMultiLine() ? memo : item.m_strHint);
         m_solverKeys.push_back(item.m_strKey);
     }
 }

@@ -86,7 +86,7 @@ bool RunWorkflow(const std::string& solver, const TMainModel& model, RBatchSessi
     if (!steps) return false;
     request.m_steps = std::move(*steps);
     std::optional<RWFlowGenerated> generated = GenerateWFlow(*session.m_proj, model, std::move(request));
-    if (!generated || !StartWFlow(*session.m_proj, *generated, setting)) return false;
+    if (!generated || !StartWFlow(*session.m_proj, *generated, setting, true)) return false;
     Console("Wrote " + generated->m_settingFile);
     for (const RProjJob& job : generated->m_jobs) Console("Queued " + job.m_jobName + " from " + job.m_workDir);
     session.m_job = generated->m_jobs.back();

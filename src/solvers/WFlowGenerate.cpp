@@ -152,9 +152,9 @@ std::optional<RWFlowGenerated> GenerateWFlow(TProj& proj, const TMainModel& mode
     return generated;
 }
 
-bool StartWFlow(const TProj& proj, const RWFlowGenerated& generated, const RSpotJobSetting& setting)
+bool StartWFlow(const TProj& proj, const RWFlowGenerated& generated, const RSpotJobSetting& setting, bool viaJM)
 {
     for (const RProjJob& job : generated.m_jobs)
-        if (!StartProjJob(proj, job, setting.m_nProc, true)) return false;
+        if (!StartProjJob(proj, job, setting.m_nProc, viaJM)) return false;
     return true;
 }

@@ -53,6 +53,13 @@ public:
     // The solver's items with their current values, and the task choices.
     TCommonWFlowParam(const TParamCommon& solverParam, const std::vector<std::string>& tasks);
     TCommonWFlowParam(const TCommonWFlowParam& other) : TParamCommon2(other), m_solverKeys(other.m_solverKeys) {}
+    TCommonWFlowParam& operator=(const TCommonWFlowParam& other)
+    {
+        AssignSettings(other);
+        Assign(other);
+        m_solverKeys = other.m_solverKeys;
+        return *this;
+    }
 
     // The keys of the solver's own items, in order.
     const std::vector<std::string>& SolverKeys() const { return m_solverKeys; }

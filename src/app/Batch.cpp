@@ -67,7 +67,11 @@ bool RunTool(const std::string& option, const std::vector<std::string>& args, TM
 {
     RBatchSession& session = state.session;
     if (option == "-project") return OpenProject(args.front(), model, session);
-    if (option == "-json") return WriteBatchJson(args.front(), model, &anim, state.md.top ? &*state.md.top : nullptr);
+    if (option == "-json") {
+        RJson doc = BatchJson(model, &anim, state.md.top ? &*state.md.top : nullptr);
+        AddWorkflowJson(session, doc);
+        return WriteJsonDocument(args.front(), doc);
+    }
     if (const std::optional<bool> done = RunMDOption(option, args, model, state.md)) return *done;
     if (option == "-traj") {
         std::error_code ec;
@@ -125,6 +129,7 @@ RCommandLineActions StructureActions(TMainModel& model, TAnimationModel& anim)
         return false;
     };
     const auto state = std::make_shared<RBatchState>();
+    state->session.m_selectFrame = [&anim](int n, TMainModel& frame) { return SelectFrame(n, frame, anim); };
     actions.save = [&model, state](const std::string& path) {
         if (std::filesystem::path(path).extension() == ".top") return SaveSystemTopology(path, model, state->md);
         return SaveStructure(path, model);

@@ -15,6 +15,7 @@
 #include "solvers/MopacParam.h"
 #include "solvers/QEJob.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -64,6 +65,69 @@ bool TakeLammpsResults(const std::string& folder, TMainModel& model)
     return true;
 }
 
+std::string Joined(const std::vector<std::string>& items)
+{
+    std::string text;
+    for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+    return text;
+}
+
+// The steps of -workflow, every one taking the alias of each -scan keyword.
+std::optional<std::vector<TCommonWFlowParam>> WorkflowSteps(const RWFlowFamily& family, const TMainModel& model,
+                                                            const RBatchSession& session,
+                                                            const std::vector<TWFlowParamScan>& scans)
+{
+    const std::unique_ptr<TParamCommon> param = family.m_newParam(model);
+    const TCommonWFlowParam prototype(*param, family.TaskNames());
+    const std::vector<std::string> tasks = family.TaskNames();
+    std::vector<TCommonWFlowParam> steps;
+    for (const std::string& task : session.m_workflowTasks) {
+        if (std::find(tasks.begin(), tasks.end(), task) == tasks.end()) {
+            Console("ERROR: " + task + " is not a " + family.m_name + " task (" + Joined(tasks) + ")");
+            return std::nullopt;
+        }
+        steps.push_back(prototype);
+        steps.back().SetVal("TASK", task);
+        for (const TWFlowParamScan& scan : scans) {
+            if (scan.GetKeyword() == kWFlowScanStruct) continue;
+            const auto& keys = prototype.SolverKeys();
+            if (std::find(keys.begin(), keys.end(), scan.GetKeyword()) == keys.end()) {
+                Console("ERROR: -scan " + scan.GetKeyword() + ": not a " + family.m_name + " keyword");
+                return std::nullopt;
+            }
+            steps.back().SetVal(scan.GetKeyword(), scan.GetAlias());
+        }
+    }
+    return steps;
+}
+
+bool RunWorkflow(const std::string& solver, const TMainModel& model, RBatchSession& session,
+                 const RSpotJobSetting& setting)
+{
+    const RWFlowFamily* family = WFlowFamilyOf(solver);
+    if (!family) {
+        Console("ERROR: -workflow has no steps for the solver " + solver);
+        return false;
+    }
+    RWFlowRequest request;
+    request.m_family = family;
+    request.m_setting = setting;
+    request.m_selectFrame = session.m_selectFrame;
+    for (const auto& [key, values] : session.m_scans)
+        request.m_scans.emplace_back(key, values, static_cast<int>(request.m_scans.size()) + 1);
+    std::optional<std::vector<TCommonWFlowParam>> steps = WorkflowSteps(*family, model, session, request.m_scans);
+    if (!steps) return false;
+    request.m_steps = std::move(*steps);
+    std::optional<RWFlowGenerated> generated = GenerateWFlow(*session.m_proj, model, std::move(request));
+    if (!generated || !StartWFlow(*session.m_proj, *generated, setting, true)) return false;
+    Console("Wrote " + generated->m_settingFile);
+    for (const RProjJob& job : generated->m_jobs) Console("Queued " + job.m_jobName + " from " + job.m_workDir);
+    session.m_job = generated->m_jobs.back();
+    session.m_solver = solver;
+    session.m_workflow = std::move(generated);
+    return true;
+}
+
 bool RunSolver(const std::string& solver, TMainModel& model, RBatchSession& session)
 {
     if (solver != "mopac" && solver != "quantumespresso" && solver != "lammps") {
@@ -87,6 +151,7 @@ bool RunSolver(const std::string& solver, TMainModel& model, RBatchSession& sess
             return false;
         }
     }
+    if (!session.m_workflowTasks.empty()) return RunWorkflow(solver, model, session, setting);
     const std::optional<RProjJob> job = GenerateJob(solver, model, session, setting);
     if (!job) return false;
     const bool started = setting.IsLocal() ? StartProjJob(*session.m_proj, *job, setting.m_nProc, true)
@@ -99,29 +164,102 @@ bool RunSolver(const std::string& solver, TMainModel& model, RBatchSession& sess
     return true;
 }
 
+std::optional<std::string> WaitJob(const RBatchSession& session, const RProjJob& job)
+{
+    const std::optional<std::string> state = WaitProjJob(session.m_proj->GetFileProj(), job.m_jobName, kWaitSeconds);
+    if (!state) {
+        Console("ERROR: " + job.m_jobName + " did not end in time");
+        return std::nullopt;
+    }
+    Console(job.m_jobName + ": " + *state);
+    return state;
+}
+
+// The results of a job folder into the structure.
+bool ReadResults(const std::string& solver, const std::string& folder, TMainModel& model)
+{
+    if (solver == "quantumespresso") return ReadQEJobResults(folder, model);
+    if (solver == "lammps") return TakeLammpsResults(folder, model);
+    RMopacResults prop;
+    if (!ReadMopacJobResults(folder, prop)) return false;
+    return TakeResults(prop, model);
+}
+
+// Each folder of the workflow into session.m_workflowSteps; the last one's
+// results into the structure.
+bool WaitWorkflow(TMainModel& model, RBatchSession& session)
+{
+    bool ended = true;
+    for (const RProjJob& job : session.m_workflow->m_jobs) {
+        const std::optional<std::string> state = WaitJob(session, job);
+        if (!state) return false;
+        ended = ended && *state == "end";
+    }
+    TProj& proj = *session.m_proj;
+    proj.ReadFile(proj.GetFileProj());
+    session.m_workflowSteps = RJson::MakeArray();
+    for (const std::vector<std::string>& folders : session.m_workflow->m_folders)
+        for (const std::string& folder : folders) {
+            RJson step = RJson::MakeObject();
+            step.Set("name", fs::path(folder).filename().string());
+            const std::string status = proj.GetStatus(folder);
+            step.Set("status", status);
+            RMopacResults prop;
+            const bool read = status == "end" && session.m_solver == "mopac" && ReadMopacJobResults(folder, prop);
+            const RCalcResult result = read ? prop.ToCalcResult() : RCalcResult();
+            step.Set("final_energy", result.finalEnergy ? RJson(*result.finalEnergy) : RJson());
+            if (result.heatOfFormation) step.Set("heat_of_formation", *result.heatOfFormation);
+            session.m_workflowSteps.Append(std::move(step));
+        }
+    const std::string& last = session.m_workflow->m_folders.back().back();
+    if (proj.GetStatus(last) == "end" && !ReadResults(session.m_solver, last, model)) return false;
+    return ended;
+}
+
 bool Wait(TMainModel& model, RBatchSession& session)
 {
     if (!session.m_job) {
         Console("ERROR: -wait needs a job started by -run");
         return false;
     }
-    const std::optional<std::string> state =
-        WaitProjJob(session.m_proj->GetFileProj(), session.m_job->m_jobName, kWaitSeconds);
-    if (!state) {
-        Console("ERROR: " + session.m_job->m_jobName + " did not end in time");
+    if (session.m_workflow) return WaitWorkflow(model, session);
+    const std::optional<std::string> state = WaitJob(session, *session.m_job);
+    if (!state) return false;
+    session.m_proj->ReadFile(session.m_proj->GetFileProj());
+    if (!ReadResults(session.m_solver, session.m_job->m_workDir, model)) return false;
+    return *state == "end";
+}
+
+// "KEY=V1,V2,...": the keyword and its values.
+bool AddScan(const std::string& arg, RBatchSession& session)
+{
+    const size_t eq = arg.find('=');
+    std::vector<std::string> values;
+    for (size_t at = eq == std::string::npos ? arg.size() : eq + 1; at <= arg.size() && eq != std::string::npos;) {
+        const size_t comma = std::min(arg.find(',', at), arg.size());
+        values.push_back(arg.substr(at, comma - at));
+        at = comma + 1;
+    }
+    std::vector<TWFlowParamScan> scans;
+    for (const auto& [key, known] : session.m_scans) scans.emplace_back(key, known, 1);
+    scans.emplace_back(eq == std::string::npos ? arg : arg.substr(0, eq), values, 1);
+    if (const std::string problem = CheckWFlowScans(scans); !problem.empty()) {
+        Console("ERROR: -scan " + arg + ": " + problem);
         return false;
     }
-    Console(session.m_job->m_jobName + ": " + *state);
-    session.m_proj->ReadFile(session.m_proj->GetFileProj());
-    if (session.m_solver == "quantumespresso") {
-        if (!ReadQEJobResults(session.m_job->m_workDir, model)) return false;
-        return *state == "end";
+    session.m_scans.emplace_back(scans.back().GetKeyword(), values);
+    return true;
+}
+
+std::vector<std::string> SplitTasks(const std::string& text)
+{
+    std::vector<std::string> tasks;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t comma = std::min(text.find(',', at), text.size());
+        tasks.push_back(text.substr(at, comma - at));
+        at = comma + 1;
     }
-    if (session.m_solver == "lammps") return TakeLammpsResults(session.m_job->m_workDir, model) && *state == "end";
-    RMopacResults prop;
-    if (!ReadMopacJobResults(session.m_job->m_workDir, prop)) return false;
-    TakeResults(prop, model);
-    return *state == "end";
+    return tasks;
 }
 
 // The structure's MOPAC input "<name>.dat" beside it, written with the
@@ -187,10 +325,30 @@ std::optional<bool> RunJobOption(const std::string& option, const std::vector<st
         session.m_lammpsPreset = args.front();
         return true;
     }
-    if (option == "-run") return RunSolver(args.front(), model, session);
+    if (option == "-workflow" || option == "-scan") {
+        if (session.m_job) {
+            Console("ERROR: " + option + " must come before the -run it applies to");
+            return false;
+        }
+        if (option == "-scan") return AddScan(args.front(), session);
+        session.m_workflowTasks = SplitTasks(args.front());
+        return true;
+    }
+    if (option == "-run") {
+        if (!session.m_scans.empty() && session.m_workflowTasks.empty()) {
+            Console("ERROR: -scan needs -workflow");
+            return false;
+        }
+        return RunSolver(args.front(), model, session);
+    }
     if (option == "-wait") return Wait(model, session);
     if (option == "-mopac1") return WriteInputBeside(model).has_value();
     if (option == "-mopac2") return RunMopacBeside(model);
     if (option == "-mopac3") return ReadJobFolder(model);
     return std::nullopt;
+}
+
+void AddWorkflowJson(const RBatchSession& session, RJson& doc)
+{
+    if (session.m_workflow) doc.Set("steps", session.m_workflowSteps);
 }

@@ -42,10 +42,9 @@ RJson BatchJson(const TMainModel& model, const TAnimationModel* anim, const TGro
     return doc;
 }
 
-bool WriteBatchJson(const std::string& path, const TMainModel& model, const TAnimationModel* anim,
-                    const TGroTop* top)
+bool WriteJsonDocument(const std::string& path, const RJson& doc)
 {
-    if (WriteFileAtomically(path, BatchJson(model, anim, top).Dump())) return true;
+    if (WriteFileAtomically(path, doc.Dump())) return true;
     TEnv::WritelnConsole("Cannot write " + path);
     return false;
 }

@@ -14,6 +14,5 @@ class TMainModel;
 // lacks are left out. A topology given adds "topology".
 RJson BatchJson(const TMainModel& model, const TAnimationModel* anim = nullptr, const TGroTop* top = nullptr);
 
-// Writes BatchJson to path; reports a failure on the console.
-bool WriteBatchJson(const std::string& path, const TMainModel& model, const TAnimationModel* anim = nullptr,
-                    const TGroTop* top = nullptr);
+// Writes doc to path; reports a failure on the console.
+bool WriteJsonDocument(const std::string& path, const RJson& doc);

@@ -95,6 +95,7 @@ private:
     void CreateCalculationMenu();
     void MopacSetupC();
     void RunMopacJobC();
+    void MopacWorkflowC();
     void OpenResultC(const QString& workDir);
     // Edit menu and its tool bar entries (EditMenuActions.cpp).
     void CreateEditMenu();

@@ -1,6 +1,7 @@
 // The Calculation menu of the main window: MOPAC set-up, MOPAC project jobs,
 // server profiles and reading a job's results back.
 #include "app/FormMain.h"
+#include "app/FormCommonWFlowSetting.h"
 #include "app/FormMopacSetting.h"
 #include "app/FormRemoteProfile.h"
 #include "app/FormSpotJobSetting.h"
@@ -25,6 +26,7 @@ void TFormMain::CreateCalculationMenu()
     QMenu* calc = menuBar()->addMenu(tr("&Calculation"));
     calc->addAction(tr("&MOPAC Setup..."), this, &TFormMain::MopacSetupC);
     calc->addAction(tr("&Run MOPAC Job..."), this, &TFormMain::RunMopacJobC);
+    calc->addAction(tr("MOPAC &Workflow..."), this, &TFormMain::MopacWorkflowC);
     calc->addSeparator();
     calc->addAction(tr("Server &Profiles..."), this, [this] {
         const std::string file = GetUserProfileFile();
@@ -67,6 +69,35 @@ void TFormMain::RunMopacJobC()
     const bool viaJM = TEnv::Settings().Values().m_calculation.m_mopacRunWithJM;
     if (StartProjJob(m_proj, *job, setting.m_nProc, viaJM))
         statusBar()->showMessage(tr("Started %1").arg(QString::fromStdString(job->m_jobName)));
+}
+
+void TFormMain::MopacWorkflowC()
+{
+    if (m_proj.GetFileProj().empty()) {
+        ShowMessage("This function is only for project mode", EMsgType::Error);
+        return;
+    }
+    if (m_model.GetAtomCount() == 0) {
+        ShowMessage("There is no structure to calculate.", EMsgType::Error);
+        return;
+    }
+    TFormCommonWFlowSetting form(MopacWFlowFamily(), m_model, this);
+    form.ImportLatest(m_proj);
+    if (form.exec() != QDialog::Accepted) return;
+    TFormSpotJobSetting dialog(GetSpotJobSettingInit("mopac"), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const RSpotJobSetting& setting = dialog.Setting();
+    statusBar()->showMessage(tr("Generating files..."));
+    const std::optional<RWFlowGenerated> generated = form.Generate(m_proj, setting);
+    m_projTree->Rebuild();
+    if (!generated) return;
+    if (setting.m_bDoNotRun) {
+        statusBar()->showMessage(tr("Saved input files"));
+        return;
+    }
+    const bool viaJM = TEnv::Settings().Values().m_calculation.m_mopacRunWithJM;
+    if (StartWFlow(m_proj, *generated, setting, viaJM))
+        statusBar()->showMessage(tr("Started %1 jobs").arg(generated->m_jobs.size()));
 }
 
 void TFormMain::OpenResultC(const QString& workDir)

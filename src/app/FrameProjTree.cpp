@@ -1,4 +1,5 @@
 #include "app/FrameProjTree.h"
+#include "app/FormTextEditor.h"
 #include "app/ProjStatusColor.h"
 #include "app/QuietMessages.h"
 #include "jobs/Env.h"
@@ -7,6 +8,7 @@
 #include "jobs/ProjPaths.h"
 #include "jobs/ProjStatusText.h"
 #include "model/Message.h"
+#include "solvers/WFlowParam.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -36,7 +38,8 @@ TFrameProjTree::TFrameProjTree(TProj& proj, QWidget* parent)
       m_openResult(new QAction(tr("Open &Result"), this)),
       m_stop(new QAction(tr("&Stop Job"), this)),
       m_showFiles(new QAction(tr("Show &Files"), this)),
-      m_delete(new QAction(tr("&Delete Working Folder..."), this))
+      m_delete(new QAction(tr("&Delete Working Folder..."), this)),
+      m_showWorkflow(new QAction(tr("Show the &Workflow Used"), this))
 {
     setObjectName("ProjTree");
     m_header->setObjectName("ProjHeader");
@@ -50,6 +53,7 @@ TFrameProjTree::TFrameProjTree(TProj& proj, QWidget* parent)
     m_tree->setContextMenuPolicy(Qt::ActionsContextMenu);
     m_tree->header()->setStretchLastSection(true);
     const QList<QAction*> actions{m_openInput, m_openOutput, m_openResult, m_stop, m_showFiles, m_delete};
+    m_tree->addAction(m_showWorkflow);
     m_tree->addActions(actions);
 
     auto* tools = new QToolBar(this);
@@ -72,6 +76,13 @@ TFrameProjTree::TFrameProjTree(TProj& proj, QWidget* parent)
     connect(m_showFiles, &QAction::triggered, this, &TFrameProjTree::ShowFilesC);
     connect(m_delete, &QAction::triggered, this, [this] {
         if (!SelectedWorkDir().isEmpty()) emit DeleteRequested(SelectedWorkDir());
+    });
+    connect(m_showWorkflow, &QAction::triggered, this, [this] {
+        if (SelectedWorkDir().isEmpty()) return;
+        const std::string file = WorkDirToZVPSFile(m_proj.GetProjDir(), SelectedWorkDir().toStdString());
+        if (file.empty()) return;
+        TFormTextEditor editor(file, this);
+        editor.exec();
     });
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &TFrameProjTree::SelectionChanged);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this] {

@@ -36,6 +36,8 @@ public:
     QAction* StopAction() const { return m_stop; }
     QAction* ShowFilesAction() const { return m_showFiles; }
     QAction* DeleteAction() const { return m_delete; }
+    // Opens the workflow setting file the selected folder was made by.
+    QAction* ShowWorkflowAction() const { return m_showWorkflow; }
 
 signals:
     void OpenStructureRequested(const QString& path);
@@ -63,4 +65,5 @@ private:
     QAction* m_stop;
     QAction* m_showFiles;
     QAction* m_delete;
+    QAction* m_showWorkflow;
 };

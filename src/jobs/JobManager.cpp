@@ -90,6 +90,13 @@ std::string StatusFileOf(const std::string& folder)
     return std::string(TrimBlanks(text));
 }
 
+// What bash runs for a request: its script, or its project job's command.
+std::vector<std::string> CommandOf(const RJMRequest& request, std::string& error)
+{
+    if (request.IsProjectJob()) return GetProjJobCommand(request.m_path, request.m_job, error);
+    return {request.m_path};
+}
+
 } // namespace
 
 void TJobManager::Log(const std::string& line) const
@@ -190,9 +197,8 @@ void TJobManager::Scan()
         std::string error;
         const std::string text = ReadText(f.path);
         const std::optional<RJMRequest> request = ParseJMRequest(text.substr(0, text.find('\n')), error);
-        std::string script = request ? request->m_path : std::string();
-        if (request && request->IsProjectJob()) script = GetProjJobScript(request->m_path, request->m_job, error);
-        if (!request || script.empty()) {
+        const std::vector<std::string> command = request ? CommandOf(*request, error) : std::vector<std::string>();
+        if (command.empty()) {
             Log("ERROR: " + f.path.string() + ": " + error + "; left in place, not run");
             m_bad.insert(FileKey(f.path));
             continue;
@@ -200,7 +206,7 @@ void TJobManager::Scan()
         RJob job;
         job.m_n = f.n;
         job.m_request = *request;
-        job.m_folder = fs::path(script).parent_path().string();
+        job.m_folder = fs::path(command.front()).parent_path().string();
         std::string line = FormatJMRequest(*request);
         line.pop_back();
         Log("Queued " + f.path.filename().string() + ": " + line);
@@ -266,14 +272,19 @@ bool TJobManager::Start(RJob& job)
         Log("ERROR: cannot take " + que + ": " + std::strerror(errno));
         return false;
     }
-    std::string script = job.m_request.m_path, error;
-    if (job.m_request.IsProjectJob()) script = GetProjJobScript(job.m_request.m_path, job.m_request.m_job, error);
-    if (script.empty()) {
+    std::string error;
+    const std::vector<std::string> command = CommandOf(job.m_request, error);
+    if (command.empty()) {
         Log("ERROR: " + error);
         Finish(job, "abort");
         return false;
     }
-    const std::string folder = fs::path(script).parent_path().string();
+    const std::string folder = fs::path(command.front()).parent_path().string();
+    std::vector<std::string> args{"bash"};
+    args.insert(args.end(), command.begin(), command.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     std::optional<RRemoteJobPlan> remote;
     if (job.m_request.IsProjectJob() && IsRemoteProjJob(job.m_request.m_path, job.m_request.m_job)) {
         const std::optional<std::vector<TRemoteProfile>> profiles = ReadUserProfiles();
@@ -307,7 +318,7 @@ bool TJobManager::Start(RJob& job)
         dup2(o, 1);
         dup2(e, 2);
         if (remote) _exit(FollowInChild(job.m_request.m_path, *remote));
-        execl("/bin/bash", "bash", script.c_str(), static_cast<char*>(nullptr));
+        execv("/bin/bash", argv.data());
         _exit(127);
     }
     setpgid(pid, pid);

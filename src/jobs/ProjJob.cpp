@@ -19,7 +19,8 @@ namespace fs = std::filesystem;
 
 std::optional<RProjJob> CreateProjJob(TProj& proj, ERemoteSolver solver, const std::string& sOption,
                                       const RSpotJobSetting& setting,
-                                      const std::function<bool(const std::string&, RSaveProjResult&)>& writeFiles)
+                                      const std::function<bool(const std::string&, RSaveProjResult&)>& writeFiles,
+                                      const RProjJobPlace& place)
 {
     // The job manager may have written states since the project was read:
     // the new folder joins the file as it is now, under its lock.
@@ -30,7 +31,7 @@ std::optional<RProjJob> CreateProjJob(TProj& proj, ERemoteSolver solver, const s
     }
     if (!proj.ReadFile(proj.GetFileProj())) return std::nullopt;
     const std::string workDir = proj.GetWorkDirNew(solver, sOption, setting.m_sPrefix);
-    const std::string jobName = proj.GetNextJobName();
+    const std::string jobName = place.m_jobName.empty() ? proj.GetNextJobName() : place.m_jobName;
     std::error_code ec;
     if (workDir.empty() || jobName.empty() || !fs::create_directories(workDir, ec)) {
         if (!workDir.empty()) ShowMessage("ERROR: Cannot create " + workDir, EMsgType::Error);
@@ -45,7 +46,7 @@ std::optional<RProjJob> CreateProjJob(TProj& proj, ERemoteSolver solver, const s
         return std::nullopt;
     };
     if (!writeFiles(workDir, files)) return undo();
-    if (!proj.UpdateProj(workDir, "", sOption, solver)) return undo();
+    if (!proj.UpdateProj(workDir, place.m_parentWorkDir, sOption, solver)) return undo();
     // A remote job takes everything its set-up wrote; the script travels
     // under the name its queue system wants.
     std::vector<std::string> send;
@@ -55,7 +56,7 @@ std::optional<RProjJob> CreateProjJob(TProj& proj, ERemoteSolver solver, const s
                 send.push_back(entry.path().string());
     std::sort(send.begin(), send.end());
     TWorkDirNode* node = proj.GetWorkDirNode(workDir);
-    if (!node->InitForJob(setting.IsLocal(), jobName, 0, files, send, {}, setting.m_sDescInit)) return undo();
+    if (!node->InitForJob(setting.IsLocal(), jobName, place.m_jobOrder, files, send, {}, setting.m_sDescInit)) return undo();
     proj.SetSpotJobSetting(jobName, setting);
     if (!proj.SaveFileUnderLock(*lock)) return undo();
     return RProjJob{workDir, jobName};
@@ -65,8 +66,8 @@ bool StartProjJob(const TProj& proj, const RProjJob& job, int nProc, bool viaJM)
 {
     if (viaJM) return ExecJM(nProc, proj.GetFileProj(), job.m_jobName);
     std::string error;
-    const std::string script = GetProjJobScript(proj.GetFileProj(), job.m_jobName, error);
-    if (script.empty() || !SetProjJobStatus(proj.GetFileProj(), job.m_jobName, "run", error)) {
+    const std::vector<std::string> command = GetProjJobCommand(proj.GetFileProj(), job.m_jobName, error);
+    if (command.empty() || !SetProjJobStatus(proj.GetFileProj(), job.m_jobName, "run", error)) {
         ShowMessage("ERROR: " + error, EMsgType::Error);
         return false;
     }
@@ -78,17 +79,20 @@ bool StartProjJob(const TProj& proj, const RProjJob& job, int nProc, bool viaJM)
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attr, 0);
     // Its output goes where the job manager would put it.
-    const fs::path folder = fs::path(script).parent_path();
+    const fs::path folder = fs::path(command.front()).parent_path();
     const std::string out = (folder / "remotejob_stdout.txt").string(), err = (folder / "remotejob_stderr.txt").string();
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::string bash = "/bin/bash", path = script;
-    char* argv[] = {bash.data(), path.data(), nullptr};
+    std::vector<std::string> args{"/bin/bash"};
+    args.insert(args.end(), command.begin(), command.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int failed = posix_spawn(&pid, bash.c_str(), &files, &attr, argv, environ);
+    const int failed = posix_spawn(&pid, args.front().c_str(), &files, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attr);
     if (failed) {
@@ -112,9 +116,14 @@ std::optional<std::string> WaitProjJob(const std::string& sFileProj, const std::
         TProj proj;
         std::optional<TProjLock> lock = TProjLock::Take(sFileProj, TProj::kLockTimeout, TProjLock::EMode::Shared);
         if (lock && proj.ReadFile(sFileProj)) {
-            for (const TWorkDirNode* node : proj.GetRootNode().GetAllNodes())
-                if (node->m_sJobName == sJob && (node->m_sJobStatus == "end" || node->m_sJobStatus == "abort"))
-                    return node->m_sJobStatus;
+            bool found = false, done = true, aborted = false;
+            for (const TWorkDirNode* node : proj.GetRootNode().GetAllNodes()) {
+                if (node->m_sJobName != sJob || !node->m_ParentNode) continue;
+                found = true;
+                done = done && (node->m_sJobStatus == "end" || node->m_sJobStatus == "abort");
+                aborted = aborted || node->m_sJobStatus == "abort";
+            }
+            if (found && done) return aborted ? "abort" : "end";
         }
         lock.reset();
         std::this_thread::sleep_for(std::chrono::milliseconds(200));

@@ -2,16 +2,35 @@
 #include "jobs/Proj.h"
 #include "jobs/ProjPaths.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
-// The folder name of the node that holds job sJob; empty when none.
+// The nodes that hold job sJob, in job order.
+std::vector<const TWorkDirNode*> NodesOfJob(const TProj& proj, const std::string& sJob)
+{
+    std::vector<const TWorkDirNode*> nodes;
+    for (const TWorkDirNode* node : proj.GetRootNode().GetAllNodes())
+        if (node->m_sJobName == sJob && node->m_ParentNode) nodes.push_back(node);
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](const TWorkDirNode* a, const TWorkDirNode* b) { return a->m_iJobOrder < b->m_iJobOrder; });
+    return nodes;
+}
+
+// The folder name of the first node that holds job sJob; empty when none.
 std::string FolderOfJob(const TProj& proj, const std::string& sJob)
 {
-    for (const TWorkDirNode* node : proj.GetRootNode().GetAllNodes())
-        if (node->m_sJobName == sJob && node->m_ParentNode) return node->m_sName;
-    return {};
+    const std::vector<const TWorkDirNode*> nodes = NodesOfJob(proj, sJob);
+    return nodes.empty() ? std::string() : nodes.front()->m_sName;
+}
+
+bool ScriptReachedItsEnd(const std::string& folder)
+{
+    std::ifstream in(std::filesystem::path(folder) / ".STATUS");
+    std::string word;
+    return in >> word && word == "END";
 }
 
 bool Load(TProj& proj, const std::string& sFileProj, const std::string& sJob, std::string& folder, std::string& error)
@@ -33,7 +52,14 @@ bool Load(TProj& proj, const std::string& sFileProj, const std::string& sJob, st
 bool SetProjJobStatus(const std::string& sFileProj, const std::string& sJob, const std::string& status,
                       std::string& error)
 {
-    return UpdateProjJob(sFileProj, sJob, [&](TWorkDirNode& node) { node.m_sJobStatus = status; }, error);
+    const std::string projDir = ProjFileToProjDir(sFileProj);
+    return UpdateProjJob(
+        sFileProj, sJob,
+        [&](TWorkDirNode& node) {
+            const bool ended = status == "abort" && ScriptReachedItsEnd(projDir + "/" + node.m_sName);
+            node.m_sJobStatus = ended ? "end" : status;
+        },
+        error);
 }
 
 bool UpdateProjJob(const std::string& sFileProj, const std::string& sJob,
@@ -47,7 +73,7 @@ bool UpdateProjJob(const std::string& sFileProj, const std::string& sJob,
     TProj proj;
     std::string folder;
     if (!Load(proj, sFileProj, sJob, folder, error)) return false;
-    change(*proj.GetWorkDirNode(folder));
+    for (const TWorkDirNode* node : NodesOfJob(proj, sJob)) change(*proj.GetWorkDirNode(node->m_sName));
     if (proj.SaveFileUnderLock(*lock)) return true;
     error = "cannot write the project file " + sFileProj;
     return false;
@@ -64,6 +90,27 @@ std::string GetProjJobScript(const std::string& sFileProj, const std::string& sJ
         return {};
     }
     return (std::filesystem::path(proj.GetAbsPathWorkDir(folder)) / node->m_sJobScript).string();
+}
+
+std::vector<std::string> GetProjJobCommand(const std::string& sFileProj, const std::string& sJob, std::string& error)
+{
+    TProj proj;
+    std::string folder;
+    if (!Load(proj, sFileProj, sJob, folder, error)) return {};
+    const std::vector<const TWorkDirNode*> nodes = NodesOfJob(proj, sJob);
+    for (const TWorkDirNode* node : nodes)
+        if (!IsSafePathComponent(node->m_sJobScript)) {
+            error = "the job " + sJob + " of " + sFileProj + " has no script";
+            return {};
+        }
+    if (nodes.size() == 1) return {(std::filesystem::path(proj.GetAbsPathWorkDir(folder)) / nodes.front()->m_sJobScript).string()};
+    std::vector<std::string> command{(std::filesystem::path(proj.GetProjDir()) / kSeqJobScript).string()};
+    for (const TWorkDirNode* node : nodes) {
+        const bool underRoot = !node->m_ParentNode->m_ParentNode;
+        command.insert(command.end(), {node->m_sName, underRoot ? std::string() : node->m_ParentNode->m_sName,
+                                       node->m_sJobScript});
+    }
+    return command;
 }
 
 bool IsRemoteProjJob(const std::string& sFileProj, const std::string& sJob)

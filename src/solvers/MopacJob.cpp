@@ -43,24 +43,42 @@ std::string MopacJobScript()
         "if ! command -v \"$MOPAC_BIN\" > /dev/null 2>&1; then echo \"$MOPAC_BIN was not found.\"; exit 1; fi",
         "echo RUN > .STATUS",
         "echo \"Prepare files\"",
-        "rm -f mop_tmp.out mop_tmp.arc mop_tmp.mgf",
+        "rm -f mop_tmp.out mop_tmp.arc mop_tmp.mgf opt-geom",
+        // The lines after the keyword and description lines of a MOPAC
+        // input: a keyword line ending in "&" takes the place of a
+        // description line, one ending in "+" adds a keyword line.
+        "MOPAC_SPLIT='BEGIN { on = (mark == \"\"); kw = 1; desc = 2 }",
+        "!on { if (index($0, mark)) on = 1; next }",
+        "kw { if (what == \"head\") print; if ($0 ~ /&[ \\t]*$/) desc--; else if ($0 !~ /\\+[ \\t]*$/) kw = 0; next }",
+        "desc > 0 { if (what == \"head\") print; desc--; next }",
+        "what == \"head\" || /^[ \\t]*$/ { exit }",
+        "{ print }'",
+        "if [ \"$EXTENDSIM\" = \"True\" ] && [ -s opt-geom.old ]; then",
+        "  echo \"Take the geometry of the previous step\"",
+        "  awk -v what=head -v mark= \"$MOPAC_SPLIT\" mop_tmp.dat > mop_tmp.head || exit 1",
+        "  { cat mop_tmp.head opt-geom.old; echo; } > mop_tmp.dat || exit 1",
+        "  rm -f mop_tmp.head",
+        "fi",
         "echo \"Run MOPAC\"",
         "\"$MOPAC_BIN\" mop_tmp.dat",
         "if ! grep -q \"JOB ENDED NORMALLY\" mop_tmp.out 2> /dev/null; then echo \"MOPAC did not end normally.\"; exit 1; fi",
+        "if [ -f mop_tmp.arc ]; then",
+        "  awk -v what=geom -v mark=\"FINAL GEOMETRY OBTAINED\" \"$MOPAC_SPLIT\" mop_tmp.arc > opt-geom",
+        "fi",
         "echo END > .STATUS",
         "echo \"End MOPAC Job\"",
     });
     return JoinLines(lines);
 }
 
-std::string MopacJobConf(const std::string& program, bool inProject)
+std::string MopacJobConf(const std::string& program, bool inProject, bool extend)
 {
-    return "USE_PROJ=" + std::string(inProject ? "True" : "False") + "\nEXTENDSIM=False\nMOPAC_BIN=" +
-           ShellQuote(program) + "\n";
+    return "USE_PROJ=" + std::string(inProject ? "True" : "False") + "\nEXTENDSIM=" +
+           std::string(extend ? "True" : "False") + "\nMOPAC_BIN=" + ShellQuote(program) + "\n";
 }
 
 bool WriteMopacJobFiles(const std::string& folder, const TMainModel& model, const TMopacParam& param,
-                        bool inProject, RSaveProjResult& files, bool remote)
+                        bool inProject, RSaveProjResult& files, bool remote, bool extend)
 {
     const fs::path dir(folder);
     std::string error;
@@ -72,7 +90,7 @@ bool WriteMopacJobFiles(const std::string& folder, const TMainModel& model, cons
     if (!SaveMopac((dir / kMopacJobInput).string(), model)) return false;
     std::string program = remote ? std::string() : TProgramPath::GetMopac(1);
     if (program.empty()) program = "mopac";
-    if (!WriteFileAtomically((dir / "mop_tmp_conf.sh").string(), MopacJobConf(program, inProject)) ||
+    if (!WriteFileAtomically((dir / "mop_tmp_conf.sh").string(), MopacJobConf(program, inProject, extend)) ||
         !WriteFileAtomically((dir / kJobScriptName).string(), MopacJobScript())) {
         ShowMessage("ERROR: Cannot write the job files into " + folder, EMsgType::Error);
         return false;
@@ -85,13 +103,25 @@ bool WriteMopacJobFiles(const std::string& folder, const TMainModel& model, cons
     return true;
 }
 
-std::optional<RProjJob> GenerateMopacProjJob(TProj& proj, const TMainModel& model, const RSpotJobSetting& setting)
+TMopacParam MopacJobParam(const TMainModel& model)
+{
+    TMopacParam param;
+    param.SetFromKeyword(model.m_strList1.empty() ? GetMopacInitialKeyword() : model.m_strList1);
+    return param;
+}
+
+TMainModel MopacJobModel(const TMainModel& model, const TMopacParam& param)
 {
     TMainModel job = model;
-    if (job.m_strList1.empty()) job.m_strList1 = GetMopacInitialKeyword();
-    TMopacParam param;
-    param.SetFromKeyword(job.m_strList1);
+    job.m_strList1 = param.GetKeyword();
     if (param.GetValStr("FORMAT") == "%ZV_ZMAT%" && !job.HasCompleteZMatrix()) job.XYZToZMatrixAll(false);
+    return job;
+}
+
+std::optional<RProjJob> GenerateMopacProjJob(TProj& proj, const TMainModel& model, const RSpotJobSetting& setting)
+{
+    const TMopacParam param = MopacJobParam(model);
+    const TMainModel job = MopacJobModel(model, param);
     // The method names the folder; "IRC=-1*" becomes "IRC__1_".
     std::string option = param.GetValStr("METHOD");
     for (char& c : option)

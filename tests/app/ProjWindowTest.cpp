@@ -1,5 +1,6 @@
 #include "app/FormMain.h"
 #include "app/FormSaveProj.h"
+#include "app/FormTextEditor.h"
 #include "app/FrameProjTree.h"
 #include "app/FrameRecentProj.h"
 #include "app/Startup.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtTest>
@@ -276,6 +278,31 @@ private slots:
         QCOMPARE(recorder.messages.size(), size_t{1});
         QVERIFY(fs::exists(fs::path(projFile).parent_path() / only));
         QCOMPARE(window.ProjTree()->Tree()->topLevelItemCount(), 1);
+    }
+
+    void workingFolderShowsTheWorkflowThatMadeIt()
+    {
+        TFormMain window;
+        const std::string projFile = NewProject(window, "wflow");
+        TProj jobs = Reread(projFile);
+        const std::string first = AddJob(jobs, "", "end", "local", true);
+        const std::string second = AddJob(jobs, first, "end", "local", true);
+        std::ofstream(jobs.GetAbsPathWorkDir("work2-3.zvpsgau")) << "#STEP_BEGIN\nTASK = IR\n#STEP_END\n";
+        window.ProjTree()->ReloadC();
+        QTreeWidget* tree = window.ProjTree()->Tree();
+        QString shown;
+        tree->setCurrentItem(tree->topLevelItem(1));
+        OnNextModalDialog([&](QDialog* dialog) {
+            if (auto* editor = qobject_cast<TFormTextEditor*>(dialog)) shown = editor->Text()->toPlainText();
+            dialog->reject();
+        });
+        window.ProjTree()->ShowWorkflowAction()->trigger();
+        QCOMPARE(shown, QString("#STEP_BEGIN\nTASK = IR\n#STEP_END\n"));
+
+        ScopedRecording recorder;
+        tree->setCurrentItem(tree->topLevelItem(0));
+        window.ProjTree()->ShowWorkflowAction()->trigger();
+        QCOMPARE(Texts(recorder), QStringList{"Failed to obtain proper working folders."});
     }
 
     void recentListFollowsStatusOpensAndDeletesAProject()

@@ -1,0 +1,61 @@
+#include "solvers/MopacJob.h"
+#include "solvers/WFlowFamily.h"
+#include "solvers/WFlowParam.h"
+
+#include <sstream>
+
+namespace {
+
+struct RMopacTask {
+    const char* name;
+    const char* code;
+    const char* method; // the METHOD keyword the task runs with
+};
+constexpr RMopacTask kTasks[] = {
+    {"Energy", "ENERGY", "1SCF"},          {"Optimize", "OPT", "EF"},
+    {"IR", "IR", "FORCE"},                 {"Optimize(TS)", "OPTTS", "TS"},
+    {"IRC(Forward)", "IRCF", "IRC=1"},     {"IRC(Reverse)", "IRCR", "IRC=-1"},
+    {"Scan", "SCAN", ""},
+};
+
+bool WriteMopacStep(const std::string& folder, const TMainModel& model, const TCommonWFlowParam& step,
+                    bool continued, bool remote, RSaveProjResult& files)
+{
+    TMopacParam param = MopacJobParam(model);
+    if (step.GetValBool("MODIFYRAW")) {
+        // Keywords edited by hand are taken as they stand, task included.
+        std::vector<std::string> lines;
+        std::istringstream raw(step.GetValStr("RAWPARAM"));
+        for (std::string line; std::getline(raw, line);) lines.push_back(line);
+        param.SetFromKeyword(lines);
+    } else {
+        for (const std::string& key : step.SolverKeys()) param.SetVal(key, step.GetValStr(key));
+        for (const RMopacTask& task : kTasks)
+            if (step.GetValStr("TASK") == task.name) param.SetVal("METHOD", std::string(task.method));
+    }
+    return WriteMopacJobFiles(folder, MopacJobModel(model, param), param, true, files, remote, continued);
+}
+
+RWFlowFamily MakeFamily()
+{
+    RWFlowFamily family;
+    family.m_solver = ERemoteSolver::SOLVER_MOPAC;
+    family.m_name = "MOPAC";
+    family.m_key = "mopac";
+    family.m_extension = "zvpsmop";
+    for (const RMopacTask& task : kTasks) family.m_tasks.push_back({task.name, task.code});
+    family.m_carried = {{"opt-geom", "opt-geom.old", false}};
+    family.m_newParam = [](const TMainModel& model) -> std::unique_ptr<TParamCommon> {
+        return std::make_unique<TMopacParam>(MopacJobParam(model));
+    };
+    family.m_writeJob = WriteMopacStep;
+    return family;
+}
+
+} // namespace
+
+const RWFlowFamily& MopacWFlowFamily()
+{
+    static const RWFlowFamily family = MakeFamily();
+    return family;
+}

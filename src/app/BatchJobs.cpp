@@ -9,6 +9,7 @@
 #include "solvers/MopacJob.h"
 #include "solvers/MopacOutput.h"
 #include "solvers/MopacParam.h"
+#include "solvers/NWChemJob.h"
 #include "solvers/QEJob.h"
 
 #include <filesystem>
@@ -33,8 +34,8 @@ bool TakeResults(const RMopacResults& prop, TMainModel& model)
 
 bool RunSolver(const std::string& solver, TMainModel& model, RBatchSession& session)
 {
-    if (solver != "mopac" && solver != "quantumespresso") {
-        Console("ERROR: -run supports the solvers mopac and quantumespresso, not " + solver);
+    if (solver != "mopac" && solver != "quantumespresso" && solver != "nwchem") {
+        Console("ERROR: -run supports the solvers mopac, quantumespresso and nwchem, not " + solver);
         return false;
     }
     if (!session.m_proj) {
@@ -54,8 +55,9 @@ bool RunSolver(const std::string& solver, TMainModel& model, RBatchSession& sess
             return false;
         }
     }
-    const std::optional<RProjJob> job = solver == "mopac" ? GenerateMopacProjJob(*session.m_proj, model, setting)
-                                                          : GenerateQEProjJob(*session.m_proj, model, setting);
+    const std::optional<RProjJob> job = solver == "mopac"    ? GenerateMopacProjJob(*session.m_proj, model, setting)
+                                        : solver == "nwchem" ? GenerateNWChemProjJob(*session.m_proj, model, setting)
+                                                             : GenerateQEProjJob(*session.m_proj, model, setting);
     if (!job) return false;
     const bool started = setting.IsLocal() ? StartProjJob(*session.m_proj, *job, setting.m_nProc, true)
                                            : RunRemoteJob(*session.m_proj, *job, setting);
@@ -81,9 +83,10 @@ bool Wait(TMainModel& model, RBatchSession& session)
     }
     Console(session.m_job->m_jobName + ": " + *state);
     session.m_proj->ReadFile(session.m_proj->GetFileProj());
-    if (session.m_solver == "quantumespresso") {
-        if (!ReadQEJobResults(session.m_job->m_workDir, model)) return false;
-        return *state == "end";
+    if (session.m_solver == "quantumespresso" || session.m_solver == "nwchem") {
+        const bool read = session.m_solver == "nwchem" ? ReadNWChemJobResults(session.m_job->m_workDir, model)
+                                                       : ReadQEJobResults(session.m_job->m_workDir, model);
+        return read && *state == "end";
     }
     RMopacResults prop;
     if (!ReadMopacJobResults(session.m_job->m_workDir, prop)) return false;

@@ -54,7 +54,7 @@ constexpr std::array kOptions = std::to_array<ROption>({
     {"-grrm_save_all_xyz", 1, "-grrm_save_all_xyz must have 1 argument", "FILE", "save all reaction-path results as XYZ"},
     {"-project", 1, "-project must have 1 argument", "FILE.zvpj", "open the project, or create it with the structure"},
     {"-profile", 1, "Profile name for -profile is not specified.", "NAME", "run the job of the next -run on the server profile NAME"},
-    {"-run", 1, "Solver for -run is not specified.", "SOLVER", "generate a job of the project for SOLVER (mopac, quantumespresso) and queue it"},
+    {"-run", 1, "Solver for -run is not specified.", "SOLVER", "generate a job of the project for SOLVER (mopac, quantumespresso, nwchem) and queue it"},
     {"-wait", 0, "", "", "wait for the job of -run to end and read its results"},
     {"-traj", 1, "File name for -traj is not specified.", "FILE", "load a trajectory (XTC, TRR, DCD, multi-frame GRO/XYZ/PDB) onto the input structure"},
     {"-frame", 1, "Frame number for -frame is not specified.", "N", "make frame N current (1-based; negative counts from the end)"},

@@ -1,6 +1,5 @@
 #include "solvers/MopacJob.h"
 #include "fileio/ModelFile.h"
-#include "jobs/JobScript.h"
 #include "jobs/ProgramPath.h"
 #include "jobs/ShellQuote.h"
 #include "model/AtomicFile.h"
@@ -9,48 +8,19 @@
 #include "solvers/MopacFile.h"
 #include "solvers/MopacOutput.h"
 #include "solvers/MopacParam.h"
+#include "solvers/SolverJobScript.h"
 
 #include <cctype>
 #include <filesystem>
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string JoinLines(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
-} // namespace
-
 std::string MopacJobScript()
 {
-    std::vector<std::string> lines = GetRemoteScriptHeader(EJobType::JobTypeRun);
-    lines.insert(lines.end(), {
-        "#ZV_SCRIPT_BODY",
-        "cd \"$(dirname \"$0\")\" || exit 1",
-        "echo \"Start MOPAC job\"",
-        "echo \"Set user-defined variables\"",
-        "# Insert commands here",
-        "# Do not modify the followings",
-        "echo \"Set internal variables\"",
-        "if [ ! -f mop_tmp_conf.sh ]; then echo \"config file was not found.\"; exit 1; fi",
-        "source \"${PWD}/mop_tmp_conf.sh\" || exit 1",
-        "echo \"Check environment\"",
-        "if ! command -v \"$MOPAC_BIN\" > /dev/null 2>&1; then echo \"$MOPAC_BIN was not found.\"; exit 1; fi",
-        "echo RUN > .STATUS",
-        "echo \"Prepare files\"",
-        "rm -f mop_tmp.out mop_tmp.arc mop_tmp.mgf",
-        "echo \"Run MOPAC\"",
-        "\"$MOPAC_BIN\" mop_tmp.dat",
-        "if ! grep -q \"JOB ENDED NORMALLY\" mop_tmp.out 2> /dev/null; then echo \"MOPAC did not end normally.\"; exit 1; fi",
-        "echo END > .STATUS",
-        "echo \"End MOPAC Job\"",
-    });
-    return JoinLines(lines);
+    return SolverJobScript({"MOPAC", "mop_tmp_conf.sh", "MOPAC_BIN", {"rm -f mop_tmp.out mop_tmp.arc mop_tmp.mgf"},
+                            {"\"$MOPAC_BIN\" mop_tmp.dat",
+                             "if ! grep -q \"JOB ENDED NORMALLY\" mop_tmp.out 2> /dev/null; then echo \"MOPAC did not "
+                             "end normally.\"; exit 1; fi"}});
 }
 
 std::string MopacJobConf(const std::string& program, bool inProject)

@@ -2,6 +2,8 @@
 #include "model/CalcResult.h"
 #include "model/MainModel.h"
 #include "model/Message.h"
+#include "solvers/GamessOutput.h"
+#include "solvers/NWChemOutput.h"
 #include "solvers/OutputText.h"
 
 const std::vector<double>& RQMOutput::Energies() const
@@ -136,4 +138,19 @@ bool ReadQMOutputFrames(const std::string& file, TQMOutputParser parse, TGroup<T
     if (!models.Empty()) return true;
     error = "Coordinates not found.\n" + file;
     return false;
+}
+
+bool ReadQMOutputProp(const std::string& file, TQMProp& prop, std::string& error)
+{
+    const TQMOutputParser parse = IsGamessOutput(file)   ? ParseGamessOutput
+                                  : IsNWChemOutput(file) ? ParseNWChemOutput
+                                                         : nullptr;
+    if (!parse) {
+        error = "Not a GAMESS or NWChem output: " + file;
+        return false;
+    }
+    RQMOutput output;
+    if (!ParseQMOutputFile(file, parse, output, error)) return false;
+    prop = std::move(output.prop);
+    return true;
 }

@@ -191,6 +191,7 @@ private:
     void Modes(const std::string& line)
     {
         const std::vector<double> freqs = RowValues(line, "FREQUENCY:");
+        if (freqs.empty()) return;
         const size_t base = m_modes.size();
         for (const double f : freqs) {
             m_modes.emplace_back();

@@ -164,6 +164,7 @@ private:
         const TWords words = SplitTokens(line);
         for (size_t k = 1; k < words.size(); ++k)
             if (const auto f = ReadNumber(words[k])) freqs.push_back(*f);
+        if (freqs.empty()) return;
         const size_t base = m_modes.size();
         m_modes.resize(base + freqs.size());
         for (size_t k = 0; k < freqs.size(); ++k) m_modes[base + k].freq = freqs[k];

@@ -17,7 +17,8 @@ declare -A kinds=([MolReaderFuzz]="mol *.mol" [SdfReaderFuzz]="sdf *.sdf" [Mol2R
                   [MopacReaderFuzz]="mopac *.out" [XtcReaderFuzz]="traj *.xtc"
                   [GaussianOutputFuzz]="gaussian *.out" [QEReaderFuzz]="qe *"
                   [GamessOutputFuzz]="gamess *.out" [NWChemOutputFuzz]="nwchem *.out"
-                  [MsiReaderFuzz]="msi *.msi" [XsdReaderFuzz]="xsd *.xsd" [CarReaderFuzz]="car *.car")
+                  [GroTopReaderFuzz]="top *.top" [MsiReaderFuzz]="msi *.msi" [XsdReaderFuzz]="xsd *.xsd"
+                  [CarReaderFuzz]="car *.car" [LammpsDataFuzz]="lammps *.data" [LammpsLogDumpFuzz]="lammps *.[dl]*")
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

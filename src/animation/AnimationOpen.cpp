@@ -1,4 +1,5 @@
 #include "animation/AnimationOpen.h"
+#include "animation/LammpsDump.h"
 #include "animation/Psf.h"
 #include "animation/TrajReaders.h"
 #include "fileio/FileExtension.h"
@@ -9,6 +10,7 @@
 #include "fileio/Sdf.h"
 #include "fileio/TextRecords.h"
 #include "model/Message.h"
+#include "solvers/LammpsLog.h"
 
 #include <filesystem>
 
@@ -18,7 +20,10 @@ namespace {
 
 void Error(const std::string& text) { ShowMessage(text, EMsgType::Error); }
 
-bool IsTrajectoryOnly(const std::string& ext) { return ext == "xtc" || ext == "trr" || ext == "dcd"; }
+bool IsTrajectoryOnly(const std::string& ext)
+{
+    return ext == "xtc" || ext == "trr" || ext == "dcd" || IsLammpsDumpExtension(ext);
+}
 
 std::string ModelKind(EFtype type)
 {
@@ -49,6 +54,19 @@ std::vector<std::string> TrajectoryValues(const TTraj& traj)
     return values;
 }
 
+// A LAMMPS dump takes its frames' energies and temperatures from the log of
+// the same name beside it, when there is one.
+std::vector<std::string> FrameValues(const std::string& file, const TTraj& traj)
+{
+    RLammpsLog log;
+    std::string error;
+    std::error_code ec;
+    const std::string logFile = fs::path(file).replace_extension(".log").string();
+    if (TrajectoryKind(file) == "LAMMPS" && fs::is_regular_file(logFile, ec) && ReadLammpsLog(logFile, log, error))
+        return LammpsFrameValues(traj, log);
+    return TrajectoryValues(traj);
+}
+
 bool OpenPsf(const std::string& file, TMainModel& model)
 {
     TMainModel read;
@@ -66,7 +84,7 @@ bool OpenPsf(const std::string& file, TMainModel& model)
 // The topology of a trajectory file: a structure file of the same name.
 std::string TopologyBeside(const std::string& file)
 {
-    for (const char* ext : {".gro", ".pdb", ".psf"}) {
+    for (const char* ext : {".gro", ".pdb", ".psf", ".data"}) {
         const fs::path candidate = fs::path(file).replace_extension(ext);
         std::error_code ec;
         if (fs::is_regular_file(candidate, ec)) return candidate.string();
@@ -103,7 +121,7 @@ bool ShowTrajectory(const std::string& file, TTraj traj, TMainModel& model, TAni
         return false;
     }
     TAnimationModel read;
-    std::vector<std::string> values = TrajectoryValues(traj);
+    std::vector<std::string> values = FrameValues(file, traj);
     read.SetTrajectory(TrajectoryKind(file), model, std::move(traj), std::move(values));
     read.m_sFilePath = file;
     TMainModel shown = model;
@@ -144,7 +162,7 @@ bool OpenWithFrames(const std::string& file, TMainModel& model, TAnimationModel&
         const std::string topology = TopologyBeside(file);
         if (topology.empty()) {
             Error("ERROR: " + file +
-                  " holds positions only. Open its structure (a GRO, PDB or PSF file) and add the trajectory to it.");
+                  " holds positions only. Open its structure (a GRO, PDB, PSF or LAMMPS data file) and add the trajectory to it.");
             return false;
         }
         TMainModel structure;
@@ -176,10 +194,17 @@ bool OpenWithFrames(const std::string& file, TMainModel& model, TAnimationModel&
     if (OpenSteps(file, type, structure, model, anim)) return true;
     if (ext == "gro" || ext == "pdb" || ext == "ent") {
         TTraj traj;
-        // A PDB file whose models differ in their atoms is still its first model.
-        const bool read = ext == "gro" ? ReadFramesReporting(file, traj, progress)
-                                       : ReadTrajectory(file, traj, progress).Ok();
-        if (ext == "gro" && !read) return false;
+        bool read = false;
+        if (ext == "gro") {
+            if (!ReadFramesReporting(file, traj, progress)) return false;
+            read = true;
+        } else {
+            const RTrajReadEnd end = ReadTrajectory(file, traj, progress);
+            read = end.Ok();
+            // A PDB file whose models differ in their atoms is still its first model; the user is told.
+            if (!end.error.empty())
+                ShowMessage("NOTE: Only the first model of " + file + " is shown. " + end.error, EMsgType::Warning);
+        }
         if (read && traj.GetNframe() > 1) {
             TAnimationModel frames;
             if (!ShowTrajectory(file, std::move(traj), structure, frames)) return false;

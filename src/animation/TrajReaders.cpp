@@ -1,5 +1,6 @@
 #include "animation/TrajReaders.h"
 #include "animation/BinaryInput.h"
+#include "animation/LammpsDump.h"
 #include "animation/XtcCoords.h"
 #include "fileio/FileExtension.h"
 #include "fileio/OpenFile.h"
@@ -533,6 +534,7 @@ RTrajReadEnd ReadTrajectory(const std::string& file, TTraj& traj, const TReadPro
     if (ext == "dcd") return ReadDcd(file, traj, progress);
     if (ext == "gro") return ReadGroTrajectory(file, traj, progress);
     if (ext == "pdb" || ext == "ent") return ReadPdbTrajectory(file, traj, progress);
+    if (IsLammpsDumpExtension(ext)) return ReadLammpsDump(file, traj, progress);
     RTrajReadEnd end;
     TMainModel first;
     TGroup<TMainModel> frames;
@@ -545,10 +547,13 @@ RTrajReadEnd ReadTrajectory(const std::string& file, TTraj& traj, const TReadPro
     return end;
 }
 
+bool IsLammpsDumpExtension(const std::string& ext) { return ext == "dump" || ext == "lammpstrj"; }
+
 std::string TrajectoryKind(const std::string& file)
 {
     const std::string ext = LowerExtension(file);
     if (ext == "xtc" || ext == "trr" || ext == "gro") return "Gromacs";
     if (ext == "dcd") return "NAMD";
+    if (IsLammpsDumpExtension(ext)) return "LAMMPS";
     return "General";
 }

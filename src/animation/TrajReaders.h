@@ -36,12 +36,15 @@ RTrajReadEnd ReadDcd(const std::string& file, TTraj& traj, const TReadProgress& 
 RTrajReadEnd ReadGroTrajectory(const std::string& file, TTraj& traj, const TReadProgress& progress = {});
 // MODEL ... ENDMDL blocks; a file without them is one frame.
 RTrajReadEnd ReadPdbTrajectory(const std::string& file, TTraj& traj, const TReadProgress& progress = {});
-// By the file's extension: xtc, trr, dcd, gro, pdb/ent, or any multi-frame
+// By the file's extension: xtc, trr, dcd, gro, pdb/ent, dump/lammpstrj, or any multi-frame
 // structure file (XYZ, SDF, MOL2, ".zvm").
 RTrajReadEnd ReadTrajectory(const std::string& file, TTraj& traj, const TReadProgress& progress = {});
 
 // The positions and cells of full models as a trajectory; all must have the same atom count.
 bool TrajFromModels(const TGroup<TMainModel>& models, TTraj& traj);
 
-// The kind a trajectory file gives its sequence ("Gromacs", "NAMD", "General").
+// "dump" and "lammpstrj", LAMMPS's usual names.
+bool IsLammpsDumpExtension(const std::string& ext);
+
+// The kind a trajectory file gives its sequence ("Gromacs", "NAMD", "LAMMPS", "General").
 std::string TrajectoryKind(const std::string& file);

@@ -1,10 +1,14 @@
 #include "app/BatchJobs.h"
+#include "animation/TrajReaders.h"
 #include "jobs/Env.h"
 #include "jobs/ProcessRunner.h"
 #include "jobs/ProgramPath.h"
 #include "jobs/RemoteJobStart.h"
 #include "jobs/RemoteProfileFile.h"
 #include "model/MainModel.h"
+#include "model/NumberText.h"
+#include "solvers/LammpsJob.h"
+#include "solvers/LammpsParam.h"
 #include "solvers/MopacFile.h"
 #include "solvers/MopacJob.h"
 #include "solvers/MopacOutput.h"
@@ -32,10 +36,40 @@ bool TakeResults(const RMopacResults& prop, TMainModel& model)
     return true;
 }
 
+std::optional<RProjJob> GenerateJob(const std::string& solver, const TMainModel& model, RBatchSession& session,
+                                    const RSpotJobSetting& setting)
+{
+    if (solver == "mopac") return GenerateMopacProjJob(*session.m_proj, model, setting);
+    if (solver == "quantumespresso") return GenerateQEProjJob(*session.m_proj, model, setting);
+    if (solver == "nwchem") return GenerateNWChemProjJob(*session.m_proj, model, setting);
+    // The defaults, or the preset of "-lammpspreset".
+    TLammpsParam param;
+    if (!session.m_lammpsPreset.empty() && !ApplyLammpsPreset(LammpsPresetPath(), session.m_lammpsPreset, param))
+        return std::nullopt;
+    return GenerateLammpsProjJob(*session.m_proj, model, param, setting);
+}
+
+// The final structure and thermo values, and how many frames "lmp.dump" holds.
+bool TakeLammpsResults(const std::string& folder, TMainModel& model)
+{
+    if (!ReadLammpsJobResults(folder, model)) return false;
+    RCalcResult result = *model.m_pCalcResult;
+    TTraj traj;
+    const std::string dump = (fs::path(folder) / kLammpsJobDump).string();
+    std::error_code ec;
+    if (fs::is_regular_file(dump, ec) && ReadTrajectory(dump, traj).Ok()) result.frames = traj.GetNframe();
+    std::string line;
+    for (const auto& [column, value] : result.thermo)
+        line += (line.empty() ? "" : "  ") + column + " " + FormatShortest(value);
+    Console("Final thermo (" + result.thermoEnergyUnit + "): " + line);
+    model.m_pCalcResult = std::make_shared<RCalcResult>(std::move(result));
+    return true;
+}
+
 bool RunSolver(const std::string& solver, TMainModel& model, RBatchSession& session)
 {
-    if (solver != "mopac" && solver != "quantumespresso" && solver != "nwchem") {
-        Console("ERROR: -run supports the solvers mopac, quantumespresso and nwchem, not " + solver);
+    if (solver != "mopac" && solver != "quantumespresso" && solver != "lammps" && solver != "nwchem") {
+        Console("ERROR: -run supports the solvers mopac, quantumespresso, lammps and nwchem, not " + solver);
         return false;
     }
     if (!session.m_proj) {
@@ -55,9 +89,7 @@ bool RunSolver(const std::string& solver, TMainModel& model, RBatchSession& sess
             return false;
         }
     }
-    const std::optional<RProjJob> job = solver == "mopac"    ? GenerateMopacProjJob(*session.m_proj, model, setting)
-                                        : solver == "nwchem" ? GenerateNWChemProjJob(*session.m_proj, model, setting)
-                                                             : GenerateQEProjJob(*session.m_proj, model, setting);
+    const std::optional<RProjJob> job = GenerateJob(solver, model, session, setting);
     if (!job) return false;
     const bool started = setting.IsLocal() ? StartProjJob(*session.m_proj, *job, setting.m_nProc, true)
                                            : RunRemoteJob(*session.m_proj, *job, setting);
@@ -88,6 +120,7 @@ bool Wait(TMainModel& model, RBatchSession& session)
                                                        : ReadQEJobResults(session.m_job->m_workDir, model);
         return read && *state == "end";
     }
+    if (session.m_solver == "lammps") return TakeLammpsResults(session.m_job->m_workDir, model) && *state == "end";
     RMopacResults prop;
     if (!ReadMopacJobResults(session.m_job->m_workDir, prop)) return false;
     TakeResults(prop, model);
@@ -149,6 +182,12 @@ std::optional<bool> RunJobOption(const std::string& option, const std::vector<st
             return false;
         }
         session.m_profile = args.front();
+        return true;
+    }
+    if (option == "-lammpspreset") {
+        TLammpsParam param; // checked now, so that a wrong name fails here rather than at -run
+        if (!ApplyLammpsPreset(LammpsPresetPath(), args.front(), param)) return false;
+        session.m_lammpsPreset = args.front();
         return true;
     }
     if (option == "-run") return RunSolver(args.front(), model, session);

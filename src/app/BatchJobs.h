@@ -16,9 +16,10 @@ struct RBatchSession {
     std::optional<RProjJob> m_job;
     std::string m_solver; // of m_job
     std::string m_profile; // "-profile": the server the job of "-run" goes to
+    std::string m_lammpsPreset; // "-lammpspreset": the preset of "-run lammps"
 };
 
-// "-profile NAME", "-run SOLVER", "-wait", "-mopac1", "-mopac2", "-mopac3"; false after a
+// "-profile NAME", "-lammpspreset NAME", "-run SOLVER", "-wait", "-mopac1", "-mopac2", "-mopac3"; false after a
 // console message. Other options: nullopt.
 std::optional<bool> RunJobOption(const std::string& option, const std::vector<std::string>& args, TMainModel& model,
                                  RBatchSession& session);

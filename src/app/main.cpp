@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -34,6 +35,17 @@ int StartWindow(char* argv[])
     return 1;
 }
 
+// Starting again costs a few milliseconds of loading; huge pages pay only
+// when a file of at least a megabyte is to be read.
+bool HasLargeInput(const std::vector<std::string>& args)
+{
+    constexpr std::uintmax_t kLarge = 1 << 20;
+    return std::any_of(args.begin(), args.end(), [](const std::string& arg) {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(arg, ec) && std::filesystem::file_size(arg, ec) >= kLarge && !ec;
+    });
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -50,7 +62,7 @@ int main(int argc, char* argv[])
     }
     if (!TCommandLine::IsSilent(args)) return StartWindow(argv);
 
-    RestartWithHugePageHeap(argv);
+    if (HasLargeInput(args)) RestartWithHugePageHeap(argv);
     // A silent run touches no display.
     TMessage::SetMode(EMsgMode::Silent);
     if (!InitializeCore(true)) return 1;

@@ -1,6 +1,8 @@
 #include "fileio/CalcResultJson.h"
 #include "model/CalcResult.h"
 
+#include <cmath>
+
 namespace {
 
 RJson Numbers(const std::vector<double>& values) { return RJson::Array(values.begin(), values.end()); }
@@ -53,6 +55,14 @@ void AddCalcResultValues(const RCalcResult& result, RJson& doc)
     if (result.fermiEnergyEv) doc.Set("fermi_energy_ev", *result.fermiEnergyEv);
     if (result.highestOccupiedEv) doc.Set("highest_occupied_ev", *result.highestOccupiedEv);
     if (result.pressureKbar) doc.Set("pressure_kbar", *result.pressureKbar);
+    if (!result.thermo.empty()) {
+        RJson thermo = RJson::MakeObject();
+        // JSON has no NaN or infinity: a blown-up run leaves those columns out.
+        for (const auto& [column, value] : result.thermo)
+            if (std::isfinite(value)) thermo.Set(column, value);
+        doc.Set("thermo", std::move(thermo));
+        doc.Set("thermo_energy_unit", result.thermoEnergyUnit);
+    }
     if (!result.forces.empty()) {
         RJson forces = RJson::MakeArray();
         for (const RVector3& f : result.forces) forces.Append(RJson::Array{f.x, f.y, f.z});

@@ -2,6 +2,7 @@
 #include "fileio/Car.h"
 #include "fileio/Cif.h"
 #include "fileio/Gro.h"
+#include "fileio/LammpsData.h"
 #include "fileio/ModelFile.h"
 #include "fileio/Mol2.h"
 #include "fileio/Msi.h"
@@ -145,6 +146,9 @@ void AddGro(RFileFormats& formats)
     // Residue by residue, as for PDB files: the atom names tell the residues apart.
     formats.afterRead[FTYPE_GRO] = [](TMainModel& model) { model.ConnectBondsPDB(); };
     formats.writers[FTYPE_GRO] = TGro::SaveGro;
+    formats.readers[FTYPE_LAMMPS_DATA] = TLammpsData::Read;
+    formats.afterRead[FTYPE_LAMMPS_DATA] = PerceiveMissingBonds;
+    formats.writers[FTYPE_LAMMPS_DATA] = TLammpsData::Save;
 }
 
 // Exchange formats of other modelling programs, read only.

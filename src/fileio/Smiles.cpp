@@ -6,38 +6,45 @@
 #include "model/AtomicFile.h"
 #include "model/MainModel.h"
 
-#include <openbabel/mol.h>
-#include <openbabel/obconversion.h>
-#include <openbabel/oberror.h>
-#include <openbabel/op.h>
+#include "fileio/SmilesPlugin.h"
 
+#include <dlfcn.h>
 #include <filesystem>
+#include <mutex>
 
 namespace {
 
 constexpr int kProgramTimeoutMs = 120000;
 
+// The module sits under the program's prefix: <prefix>/lib/zelvane/.
+std::filesystem::path SmilesPluginPath()
+{
+    std::error_code ec;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return program.parent_path().parent_path() / "lib" / "zelvane" / kSmilesPluginFile;
+}
+
+TSmilesToXyz LoadSmilesPlugin(std::string& error)
+{
+    static std::once_flag once;
+    static TSmilesToXyz entry = nullptr;
+    static std::string failure;
+    std::call_once(once, [] {
+        const std::string path = SmilesPluginPath().string();
+        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (module) entry = reinterpret_cast<TSmilesToXyz>(dlsym(module, kSmilesPluginEntry));
+        if (entry) return;
+        const char* why = dlerror();
+        failure = "The Open Babel library could not be loaded (" + path + ")" + (why ? std::string(": ") + why : "");
+    });
+    error = failure;
+    return entry;
+}
+
 bool XyzWithLibrary(const std::string& smiles, std::string& xyz, std::string& error)
 {
-    // The library reports parse problems on stderr; ours go to the user.
-    OpenBabel::obErrorLog.StopLogging();
-    OpenBabel::OBConversion conversion;
-    OpenBabel::OBOp* gen3d = OpenBabel::OBOp::FindType("gen3d");
-    if (!conversion.SetInAndOutFormats("smi", "xyz") || gen3d == nullptr) {
-        error = "The Open Babel library has no SMILES or 3D builder plug-in.";
-        return false;
-    }
-    OpenBabel::OBMol molecule;
-    if (!conversion.ReadString(&molecule, smiles) || molecule.NumAtoms() == 0) {
-        error = "Invalid SMILES string.";
-        return false;
-    }
-    if (!gen3d->Do(&molecule, "", nullptr, &conversion)) {
-        error = "Could not build 3D coordinates.";
-        return false;
-    }
-    xyz = conversion.WriteString(&molecule);
-    return true;
+    const TSmilesToXyz toXyz = LoadSmilesPlugin(error);
+    return toXyz && toXyz(smiles.c_str(), &xyz, &error);
 }
 
 bool XyzWithProgram(const std::string& smiles, std::string& xyz, std::string& error)

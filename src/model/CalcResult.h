@@ -42,4 +42,7 @@ struct RCalcResult {
     std::optional<double> highestOccupiedEv;
     std::optional<double> pressureKbar;
     std::vector<RVector3> forces;          // eV/angstrom, last step, atom order
+    // MD programs: the last thermo row by column name, energies in thermoEnergyUnit.
+    std::vector<std::pair<std::string, double>> thermo;
+    std::string thermoEnergyUnit;
 };

@@ -229,6 +229,30 @@ TEST(TrajFiles, DamagedOrForeignFilesAreRefusedWithoutChange)
     }
 }
 
+TEST(TrajFiles, PdbModelsOfDifferentSizesOpenTheFirstAndSaySo)
+{
+    ScopedUserHome home;
+    ScopedRecording recording;
+    const std::string file = home.Write("models.pdb",
+                                        "MODEL        1\n"
+                                        "HETATM    1  O   HOH A   1       0.000   0.000   0.000  1.00  0.00           O\n"
+                                        "HETATM    2  H1  HOH A   1       0.957   0.000   0.000  1.00  0.00           H\n"
+                                        "ENDMDL\n"
+                                        "MODEL        2\n"
+                                        "HETATM    1  O   HOH A   1       0.000   0.000   0.100  1.00  0.00           O\n"
+                                        "ENDMDL\n"
+                                        "END\n");
+    TMainModel model;
+    TAnimationModel anim;
+    ASSERT_TRUE(OpenWithFrames(file, model, anim));
+    EXPECT_EQ(model.GetAtomCount(), 2);
+    EXPECT_EQ(anim.GetNframe(), 0);
+    ASSERT_FALSE(recording.messages.empty());
+    const std::string& note = recording.messages.back().text;
+    EXPECT_NE(note.find("Only the first model of " + file + " is shown."), std::string::npos) << note;
+    EXPECT_NE(note.find("different numbers of atoms"), std::string::npos) << note;
+}
+
 TEST(TrajFiles, TrajectoryNeedsTheSameAtoms)
 {
     ScopedUserHome home;

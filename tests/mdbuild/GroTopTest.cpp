@@ -228,7 +228,9 @@ bool HaveGromacsData() { return !TGroTopPreprocessor::GetGmxDataDir().empty(); }
 
 std::string RunCapture(const std::string& cmd, int& exitCode)
 {
-    const std::string out = testing::TempDir() + "/zv_top_cmd.txt";
+    // A folder of its own: tests of this file run side by side.
+    const TempDir dir;
+    const std::string out = dir.File("output.txt");
     TLinuxEnv::ExecBash(cmd + " > " + TLinuxEnv::ShellQuote(out) + " 2>&1", true, 300000, exitCode);
     return ReadText(out);
 }

@@ -4,6 +4,7 @@
 #include "mdbuild/MDCellBuilder.h"
 #include "mdbuild/MDSystemTop.h"
 #include "mdbuild/GroTopPreprocess.h"
+#include "fileio/FileIoFixtures.h"
 #include "fileio/Gro.h"
 #include "jobs/Env.h"
 #include "jobs/LinuxEnv.h"
@@ -335,6 +336,7 @@ TEST(MDCellBuilderTest, TriclinicBoxKeepsItsAnglesAndWholeMolecules)
 TEST(MDCellBuilderTest, SolvatesAFixedMoleculeAndInsertsIons)
 {
     if (!HavePackmol()) GTEST_SKIP() << "no packmol";
+    ScopedUserHome home; // the solute file is read like a user's
     TempDir dir;
     WriteText(dir.File("na.xyz"), "1\nsodium\nNa 0 0 0\n");
     RMDCellBuilderConfig config = WaterBox(3.0, 200);

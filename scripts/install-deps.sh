@@ -12,7 +12,7 @@ PACKAGES=(
   openbabel libopenbabel-dev gromacs packmol python3-parmed gemmi time
   python3-ase python3-scipy python3-mdanalysis python3-cclib
   libsymspg-dev gemmi-dev tao-pegtl-dev python3-spglib python3-pymatgen mopac
-  quantum-espresso quantum-espresso-data openmpi-bin lammps
+  quantum-espresso quantum-espresso-data openmpi-bin lammps nwchem
   clang libclang-rt-14-dev
   libssh2-1-dev openssh-server openssh-client qtkeychain-qt6-dev
 )

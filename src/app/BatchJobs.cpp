@@ -13,6 +13,7 @@
 #include "solvers/MopacJob.h"
 #include "solvers/MopacOutput.h"
 #include "solvers/MopacParam.h"
+#include "solvers/NWChemJob.h"
 #include "solvers/QEJob.h"
 
 #include <algorithm>
@@ -41,6 +42,7 @@ std::optional<RProjJob> GenerateJob(const std::string& solver, const TMainModel&
 {
     if (solver == "mopac") return GenerateMopacProjJob(*session.m_proj, model, setting);
     if (solver == "quantumespresso") return GenerateQEProjJob(*session.m_proj, model, setting);
+    if (solver == "nwchem") return GenerateNWChemProjJob(*session.m_proj, model, setting);
     // The defaults, or the preset of "-lammpspreset".
     TLammpsParam param;
     if (!session.m_lammpsPreset.empty() && !ApplyLammpsPreset(LammpsPresetPath(), session.m_lammpsPreset, param))
@@ -130,8 +132,8 @@ bool RunWorkflow(const std::string& solver, const TMainModel& model, RBatchSessi
 
 bool RunSolver(const std::string& solver, TMainModel& model, RBatchSession& session)
 {
-    if (solver != "mopac" && solver != "quantumespresso" && solver != "lammps") {
-        Console("ERROR: -run supports the solvers mopac, quantumespresso and lammps, not " + solver);
+    if (solver != "mopac" && solver != "quantumespresso" && solver != "lammps" && solver != "nwchem") {
+        Console("ERROR: -run supports the solvers mopac, quantumespresso, lammps and nwchem, not " + solver);
         return false;
     }
     if (!session.m_proj) {
@@ -180,6 +182,7 @@ bool ReadResults(const std::string& solver, const std::string& folder, TMainMode
 {
     if (solver == "quantumespresso") return ReadQEJobResults(folder, model);
     if (solver == "lammps") return TakeLammpsResults(folder, model);
+    if (solver == "nwchem") return ReadNWChemJobResults(folder, model);
     RMopacResults prop;
     if (!ReadMopacJobResults(folder, prop)) return false;
     return TakeResults(prop, model);

@@ -7,8 +7,10 @@
 #include "app/FormSpectrumUV.h"
 #include "model/Message.h"
 #include "solvers/GaussianFormchk.h"
+#include "solvers/GamessOutput.h"
 #include "solvers/GaussianOut.h"
 #include "solvers/MopacOutput.h"
+#include "solvers/NWChemOutput.h"
 #include "solvers/OutputText.h"
 #include "view/ThreeView3D.h"
 
@@ -39,7 +41,25 @@ bool ReadOutput(const std::string& file, TMainModel& model, RGaussianOutput& out
     return false;
 }
 
-// The vibrations of a Gaussian or MOPAC output; false after a message.
+bool IsOtherQMOutput(const std::string& file) { return IsGamessOutput(file) || IsNWChemOutput(file); }
+
+// The properties of a Gaussian, GAMESS or NWChem output; false after a message.
+bool ReadQMProp(const std::string& file, TQMProp& prop)
+{
+    if (IsOtherQMOutput(file)) {
+        std::string error;
+        if (ReadQMOutputProp(file, prop, error)) return true;
+        ShowMessage(error, EMsgType::Error);
+        return false;
+    }
+    TMainModel model;
+    RGaussianOutput output;
+    if (!ReadOutput(file, model, output)) return false;
+    prop = std::move(output.prop);
+    return true;
+}
+
+// The vibrations of a Gaussian, GAMESS, NWChem or MOPAC output; false after a message.
 bool ReadVibrations(const std::string& file, TQMProp& prop)
 {
     if (IsMopacOutput(file)) {
@@ -48,11 +68,7 @@ bool ReadVibrations(const std::string& file, TQMProp& prop)
         prop = results.ToQMProp();
         return true;
     }
-    TMainModel model;
-    RGaussianOutput output;
-    if (!ReadOutput(file, model, output)) return false;
-    prop = std::move(output.prop);
-    return true;
+    return ReadQMProp(file, prop);
 }
 
 template <class Window>
@@ -105,7 +121,7 @@ void TFormMain::GaussianKeywordC()
 std::string TFormMain::GaussianOutputFile()
 {
     const std::string current = m_model.GetFilePath();
-    if (!current.empty() && IsGaussianOutput(current)) return current;
+    if (!current.empty() && (IsGaussianOutput(current) || IsOtherQMOutput(current))) return current;
     return QFileDialog::getOpenFileName(this, tr("Select Gaussian log file"), QString(),
                                         "LogFile(*.log*);;LogFile(*.out*);;All(*)")
         .toStdString();
@@ -137,11 +153,10 @@ void TFormMain::ShowIrWindow(const TQMProp& prop, const std::string& file)
 void TFormMain::UvVisSpectrumC()
 {
     const std::string file = GaussianOutputFile();
-    TMainModel model;
-    RGaussianOutput output;
-    if (file.empty() || !ReadOutput(file, model, output)) return;
+    TQMProp prop;
+    if (file.empty() || !ReadQMProp(file, prop)) return;
     TFormSpectrumUV* window = Reused(m_uvWindow, this);
-    if (window->Setup(file, output.prop)) window->show();
+    if (window->Setup(file, prop)) window->show();
 }
 
 void TFormMain::NmrSpectrumC()

@@ -48,6 +48,7 @@ void AddCalcResultValues(const RCalcResult& result, RJson& doc)
     SetNumbers(doc, "nmr_isotropic", result.nmrIsotropic);
     if (result.heatOfFormation) doc.Set("heat_of_formation", *result.heatOfFormation);
     if (result.frames > 0) doc.Set("frames", result.frames);
+    SetNumbers(doc, "frame_energies", result.frameEnergies);
     if (result.converged) doc.Set("converged", *result.converged);
     if (!result.status.empty()) doc.Set("status", result.status);
     if (result.totalForce) doc.Set("total_force", *result.totalForce);

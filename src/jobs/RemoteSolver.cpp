@@ -38,7 +38,7 @@ constexpr std::array<RSolverName, kRemoteSolverCount> kSolverNames = {{
     {"", ""},
 }};
 
-constexpr std::array<RSolverFolderCode, 10> kFolderCodes = {{
+constexpr std::array<RSolverFolderCode, 11> kFolderCodes = {{
     {"MOPAC", "MOP", ERemoteSolver::SOLVER_MOPAC},
     {"CNDO/S", "CND", ERemoteSolver::SOLVER_CNDOS},
     {"GAMESS", "GMS", ERemoteSolver::SOLVER_GAMESS},
@@ -49,6 +49,8 @@ constexpr std::array<RSolverFolderCode, 10> kFolderCodes = {{
     {"Quantum ESPRESSO", "QE", ERemoteSolver::SOLVER_QE},
     {"Quantum ESPRESSO NEB", "QENEB", ERemoteSolver::SOLVER_QE_NEB},
     {"OpenMX", "OMX", ERemoteSolver::SOLVER_OPENMX},
+    // NWChem jobs run in projects from the command line too.
+    {"NWChem", "NW", ERemoteSolver::SOLVER_NWCHEM},
 }};
 
 size_t Ordinal(ERemoteSolver solver)

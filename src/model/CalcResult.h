@@ -33,6 +33,7 @@ struct RCalcResult {
     std::vector<double> nmrIsotropic;                    // ppm, atom order
     std::optional<double> heatOfFormation;               // kcal/mol (semi-empirical programs)
     int frames = 0;                                      // geometries in the output
+    std::vector<double> frameEnergies;                   // hartree, one per geometry when the reader keeps them
     // Periodic (plane-wave) runs.
     std::optional<bool> converged;
     std::string status;                    // the run's last status line

@@ -1,6 +1,5 @@
 #include "solvers/MopacJob.h"
 #include "fileio/ModelFile.h"
-#include "jobs/JobScript.h"
 #include "jobs/ProgramPath.h"
 #include "jobs/ShellQuote.h"
 #include "model/AtomicFile.h"
@@ -9,66 +8,41 @@
 #include "solvers/MopacFile.h"
 #include "solvers/MopacOutput.h"
 #include "solvers/MopacParam.h"
+#include "solvers/SolverJobScript.h"
 
 #include <cctype>
 #include <filesystem>
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string JoinLines(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
-} // namespace
-
 std::string MopacJobScript()
 {
-    std::vector<std::string> lines = GetRemoteScriptHeader(EJobType::JobTypeRun);
-    lines.insert(lines.end(), {
-        "#ZV_SCRIPT_BODY",
-        "cd \"$(dirname \"$0\")\" || exit 1",
-        "echo \"Start MOPAC job\"",
-        "echo \"Set user-defined variables\"",
-        "# Insert commands here",
-        "# Do not modify the followings",
-        "echo \"Set internal variables\"",
-        "if [ ! -f mop_tmp_conf.sh ]; then echo \"config file was not found.\"; exit 1; fi",
-        "source \"${PWD}/mop_tmp_conf.sh\" || exit 1",
-        "echo \"Check environment\"",
-        "if ! command -v \"$MOPAC_BIN\" > /dev/null 2>&1; then echo \"$MOPAC_BIN was not found.\"; exit 1; fi",
-        "echo RUN > .STATUS",
-        "echo \"Prepare files\"",
-        "rm -f mop_tmp.out mop_tmp.arc mop_tmp.mgf opt-geom",
-        // The lines after the keyword and description lines of a MOPAC
-        // input: a keyword line ending in "&" takes the place of a
-        // description line, one ending in "+" adds a keyword line.
-        "MOPAC_SPLIT='BEGIN { on = (mark == \"\"); kw = 1; desc = 2 }",
-        "!on { if (index($0, mark)) on = 1; next }",
-        "kw { if (what == \"head\") print; if ($0 ~ /&[ \\t]*$/) desc--; else if ($0 !~ /\\+[ \\t]*$/) kw = 0; next }",
-        "desc > 0 { if (what == \"head\") print; desc--; next }",
-        "what == \"head\" || /^[ \\t]*$/ { exit }",
-        "{ print }'",
-        "if [ \"$EXTENDSIM\" = \"True\" ] && [ -s opt-geom.old ]; then",
-        "  echo \"Take the geometry of the previous step\"",
-        "  awk -v what=head -v mark= \"$MOPAC_SPLIT\" mop_tmp.dat > mop_tmp.head || exit 1",
-        "  { cat mop_tmp.head opt-geom.old; echo; } > mop_tmp.dat || exit 1",
-        "  rm -f mop_tmp.head",
-        "fi",
-        "echo \"Run MOPAC\"",
-        "\"$MOPAC_BIN\" mop_tmp.dat",
-        "if ! grep -q \"JOB ENDED NORMALLY\" mop_tmp.out 2> /dev/null; then echo \"MOPAC did not end normally.\"; exit 1; fi",
-        "if [ -f mop_tmp.arc ]; then",
-        "  awk -v what=geom -v mark=\"FINAL GEOMETRY OBTAINED\" \"$MOPAC_SPLIT\" mop_tmp.arc > opt-geom",
-        "fi",
-        "echo END > .STATUS",
-        "echo \"End MOPAC Job\"",
-    });
-    return JoinLines(lines);
+    return SolverJobScript(
+        {"MOPAC",
+         "mop_tmp_conf.sh",
+         "MOPAC_BIN",
+         {"rm -f mop_tmp.out mop_tmp.arc mop_tmp.mgf opt-geom",
+          // The lines after the keyword and description lines of a MOPAC
+          // input: a keyword line ending in "&" takes the place of a
+          // description line, one ending in "+" adds a keyword line.
+          "MOPAC_SPLIT='BEGIN { on = (mark == \"\"); kw = 1; desc = 2 }",
+          "!on { if (index($0, mark)) on = 1; next }",
+          "kw { if (what == \"head\") print; if ($0 ~ /&[ \\t]*$/) desc--; else if ($0 !~ /\\+[ \\t]*$/) kw = 0; next }",
+          "desc > 0 { if (what == \"head\") print; desc--; next }",
+          "what == \"head\" || /^[ \\t]*$/ { exit }",
+          "{ print }'",
+          "if [ \"$EXTENDSIM\" = \"True\" ] && [ -s opt-geom.old ]; then",
+          "  echo \"Take the geometry of the previous step\"",
+          "  awk -v what=head -v mark= \"$MOPAC_SPLIT\" mop_tmp.dat > mop_tmp.head || exit 1",
+          "  { cat mop_tmp.head opt-geom.old; echo; } > mop_tmp.dat || exit 1",
+          "  rm -f mop_tmp.head",
+          "fi"},
+         {"\"$MOPAC_BIN\" mop_tmp.dat",
+          "if ! grep -q \"JOB ENDED NORMALLY\" mop_tmp.out 2> /dev/null; then echo \"MOPAC did not end normally.\"; "
+          "exit 1; fi",
+          "if [ -f mop_tmp.arc ]; then",
+          "  awk -v what=geom -v mark=\"FINAL GEOMETRY OBTAINED\" \"$MOPAC_SPLIT\" mop_tmp.arc > opt-geom",
+          "fi"}});
 }
 
 std::string MopacJobConf(const std::string& program, bool inProject, bool extend)

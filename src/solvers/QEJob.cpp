@@ -1,6 +1,5 @@
 #include "solvers/QEJob.h"
 #include "fileio/ModelFile.h"
-#include "jobs/JobScript.h"
 #include "jobs/ProgramPath.h"
 #include "jobs/ShellQuote.h"
 #include "model/AtomicFile.h"
@@ -10,6 +9,7 @@
 #include "solvers/QEOutputFile.h"
 #include "solvers/QEParams.h"
 #include "solvers/QEPseudo.h"
+#include "solvers/SolverJobScript.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -24,37 +24,17 @@ constexpr const char* kConfName = "qe_conf.sh";
 
 std::string QEJobScript()
 {
-    std::vector<std::string> lines = GetRemoteScriptHeader(EJobType::JobTypeRun);
-    lines.insert(lines.end(), {
-        "#ZV_SCRIPT_BODY",
-        "cd \"$(dirname \"$0\")\" || exit 1",
-        "echo \"Start Quantum ESPRESSO job\"",
-        "echo \"Set user-defined variables\"",
-        "# Insert commands here",
-        "# Do not modify the followings",
-        "echo \"Set internal variables\"",
-        std::string("if [ ! -f ") + kConfName + " ]; then echo \"config file was not found.\"; exit 1; fi",
-        std::string("source \"${PWD}/") + kConfName + "\" || exit 1",
-        "echo \"Check environment\"",
-        "if ! command -v \"$PW_BIN\" > /dev/null 2>&1; then echo \"$PW_BIN was not found.\"; exit 1; fi",
-        "echo RUN > .STATUS",
-        "echo \"Prepare files\"",
-        "rm -f pw.pwout",
-        "echo \"Run Quantum ESPRESSO\"",
-        // Open MPI refuses to start as root unless told twice.
-        "export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 OMP_NUM_THREADS=1",
-        "if [ \"$NUM_PROC\" -gt 1 ]; then",
-        "  mpirun -n \"$NUM_PROC\" \"$PW_BIN\" -in pw.pwin > pw.pwout 2> pw.stderr",
-        "else",
-        "  \"$PW_BIN\" -in pw.pwin > pw.pwout 2> pw.stderr",
-        "fi",
-        "if ! grep -q \"JOB DONE\" pw.pwout 2> /dev/null; then echo \"pw.x did not end normally.\"; exit 1; fi",
-        "echo END > .STATUS",
-        "echo \"End Quantum ESPRESSO Job\"",
-    });
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
+    return SolverJobScript({"Quantum ESPRESSO", kConfName, "PW_BIN", {"rm -f pw.pwout"},
+                            {
+                                // Open MPI refuses to start as root unless told twice.
+                                "export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 OMP_NUM_THREADS=1",
+                                "if [ \"$NUM_PROC\" -gt 1 ]; then",
+                                "  mpirun -n \"$NUM_PROC\" \"$PW_BIN\" -in pw.pwin > pw.pwout 2> pw.stderr",
+                                "else",
+                                "  \"$PW_BIN\" -in pw.pwin > pw.pwout 2> pw.stderr",
+                                "fi",
+                                "if ! grep -q \"JOB DONE\" pw.pwout 2> /dev/null; then echo \"pw.x did not end normally.\"; exit 1; fi",
+                            }});
 }
 
 std::string QEJobConf(const std::string& program, int nProc, bool inProject)

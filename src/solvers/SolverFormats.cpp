@@ -1,9 +1,12 @@
 #include "solvers/SolverFormats.h"
 #include "fileio/FileExtension.h"
 #include "fileio/FileFormats.h"
+#include "solvers/GamessOutput.h"
 #include "solvers/GaussianFchk.h"
 #include "solvers/GaussianGjf.h"
 #include "solvers/GaussianOut.h"
+#include "solvers/NWChemOutput.h"
+#include "solvers/NWChemParam.h"
 #include "solvers/QEInput.h"
 #include "solvers/QEJob.h"
 #include "solvers/QEOutputFile.h"
@@ -36,6 +39,13 @@ void AddSolverFormats(RFileFormats& formats)
     formats.afterRead[FTYPE_QE_OUT] = [](TMainModel& model) { model.ConnectBondsAll(); };
     AddContentTest(formats.contentTests.solverOutputs, "gaussian", IsGaussianOutput);
     AddContentTest(formats.contentTests.solverOutputs, "quantumespresso", IsQEOutput);
+    formats.readers[FTYPE_GAMESS_OUT] = ReadGamessOutputFile;
+    formats.frameReaders[FTYPE_GAMESS_OUT] = ReadGamessOutputFrames;
+    AddContentTest(formats.contentTests.solverOutputs, "gamess", IsGamessOutput);
+    formats.readers[FTYPE_NWCHEM_OUT] = ReadNWChemOutputFile;
+    formats.frameReaders[FTYPE_NWCHEM_OUT] = ReadNWChemOutputFrames;
+    AddContentTest(formats.contentTests.solverOutputs, "nwchem", IsNWChemOutput);
+    formats.writers[FTYPE_NWCHEM_IN] = SaveNWChemInput;
     formats.readers[FTYPE_QE_IN] = ReadQEInputFile;
     formats.writers[FTYPE_QE_IN] = SaveQEInput;
     formats.afterRead[FTYPE_QE_IN] = [](TMainModel& model) { model.ConnectBondsAll(); };

@@ -87,7 +87,7 @@ TEST_F(WorkDirTree, UnknownParentOrUnsafeNameAddsNothing)
     EXPECT_EQ(rec.messages.size(), 2u);
     // A prefix that is a path is refused before the counter moves.
     EXPECT_EQ(proj.GetWorkDirNew(S::SOLVER_G16, "OPT", "../up"), "");
-    EXPECT_EQ(proj.GetWorkDirNew(S::SOLVER_NWCHEM, "OPT", "work"), "");
+    EXPECT_EQ(proj.GetWorkDirNew(S::SOLVER_AKAIKKR, "OPT", "work"), "");
     EXPECT_EQ(rec.messages.back().text, "ERROR: unsupported solver (TProj.GetStrWorkDirSolver())");
     EXPECT_EQ(proj.GetCntWorkDir(), 6);
 }

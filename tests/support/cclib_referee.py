@@ -1,9 +1,9 @@
 #!/usr/bin/python3
-"""Reads every Gaussian output (".out", ".log") of the given folders through
-"zelvane FILE -json OUT -s" and compares the JSON with what cclib reads from
-the same file, converted to the JSON's units (hartree, eV) and atom order.
+"""Reads every quantum-chemistry output (".out", ".log") of the given folders
+through "zelvane FILE -json OUT -s" and compares the JSON with what cclib reads
+from the same file, converted to the JSON's units (hartree, eV) and atom order.
 Prints one line per difference; exit status 1 when any, 77 without cclib.
-    gaussian_referee.py ZELVANE FOLDER..."""
+    cclib_referee.py ZELVANE FOLDER..."""
 import glob
 import json
 import os
@@ -21,17 +21,31 @@ except ImportError:
 
 failures = []
 
+# Where cclib reads a program's output differently on purpose or by mistake:
+# the JSON key its list matches instead of the usual one, or None for a value
+# it cannot be compared on.
+#  nwchem: cclib keeps one SCF energy per optimisation step (our frame
+#  energies), counts the converged geometry printed again as a step, and takes
+#  the electrons per atom of the Mulliken table for the charge.
+CCLIB_READS = {
+    "nwchem": {"scfenergies": "frame_energies", "frames": None, "mulliken": None},
+}
+
+
+def reads(ours, what, default):
+    return CCLIB_READS.get(ours.get("program"), {}).get(what, default)
+
 
 def fail(path, what):
     failures.append(f"{os.path.basename(path)}: {what}")
 
 
-def close(path, what, ours, theirs, tol):
+def close(path, what, ours, theirs, tol, rtol=0):
     ours = np.asarray(ours, dtype=float)
     theirs = np.asarray(theirs, dtype=float)
     if ours.shape != theirs.shape:
         fail(path, f"{what}: shape {ours.shape} vs cclib {theirs.shape}")
-    elif not np.allclose(ours, theirs, atol=tol, rtol=0):
+    elif not np.allclose(ours, theirs, atol=tol, rtol=rtol, equal_nan=True):
         worst = np.max(np.abs(ours - theirs))
         fail(path, f"{what}: differs by up to {worst:g}")
 
@@ -66,11 +80,13 @@ def compare(path, ours, data):
     if hasattr(data, "mpenergies"):
         close(path, "MP2 energies", ours.get("energies", []), hartree(data.mpenergies[:, -1]), 1e-6)
     elif hasattr(data, "scfenergies"):
-        close(path, "SCF energies", ours.get("energies", []), hartree(data.scfenergies), 1e-6)
+        key = reads(ours, "scfenergies", "energies")
+        close(path, "SCF energies", ours.get(key, []), hartree(data.scfenergies), 1e-6)
     if hasattr(data, "vibfreqs"):
         close(path, "frequencies", ours.get("frequencies", []), data.vibfreqs, 1e-4)
     if hasattr(data, "vibirs"):
-        close(path, "IR intensities", ours.get("ir_intensities", []), data.vibirs, 1e-4)
+        # cclib converts Debye^2/(amu A^2) with 42.255, we with 42.2561 km/mol
+        close(path, "IR intensities", ours.get("ir_intensities", []), data.vibirs, 1e-4, 1e-4)
     if hasattr(data, "vibramans"):
         close(path, "Raman activities", ours.get("raman_activities", []), data.vibramans, 1e-4)
     if hasattr(data, "etenergies"):
@@ -78,14 +94,17 @@ def compare(path, ours, data):
         close(path, "excitation energies", [s["ev"] for s in states], [convertor(e, "wavenumber", "eV") for e in data.etenergies], 2e-3)
         close(path, "oscillator strengths", [s["f"] for s in states], data.etoscs, 1e-4)
         if hasattr(data, "etsyms"):
-            if [s["label"] for s in states] != list(data.etsyms):
+            # cclib names only the symmetry for some programs ("BU" for "Singlet-BU")
+            labels = [s["label"] if "-" in t else s["label"].split("-", 1)[-1] for s, t in zip(states, data.etsyms)]
+            if labels != list(data.etsyms):
                 fail(path, f"state labels {[s['label'] for s in states]} vs {list(data.etsyms)}")
     for kind, values in getattr(data, "atomcharges", {}).items():
-        close(path, f"{kind} charges", ours.get("charges", {}).get(kind, []), values, 1e-6)
+        if kind in ("mulliken", "esp", "natural") and reads(ours, kind, kind):
+            close(path, f"{kind} charges", ours.get("charges", {}).get(kind, []), values, 1e-6)
     if hasattr(data, "nmrtensors"):
         iso = [np.trace(data.nmrtensors[i]["total"]) / 3 for i in sorted(data.nmrtensors)]
         close(path, "NMR isotropic", ours.get("nmr_isotropic", []), iso, 1e-3)
-    if ours.get("frames") != len(data.atomcoords):
+    if reads(ours, "frames", "frames") and ours.get("frames") != len(data.atomcoords):
         fail(path, f"frames {ours.get('frames')} vs cclib {len(data.atomcoords)}")
 
 

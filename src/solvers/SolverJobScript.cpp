@@ -1,0 +1,30 @@
+#include "solvers/SolverJobScript.h"
+#include "jobs/JobScript.h"
+
+std::string SolverJobScript(const RSolverJobScript& script)
+{
+    std::vector<std::string> lines = GetRemoteScriptHeader(EJobType::JobTypeRun);
+    lines.insert(lines.end(), {
+        "#ZV_SCRIPT_BODY",
+        "cd \"$(dirname \"$0\")\" || exit 1",
+        "echo \"Start " + script.title + " job\"",
+        "echo \"Set user-defined variables\"",
+        "# Insert commands here",
+        "# Do not modify the followings",
+        "echo \"Set internal variables\"",
+        "if [ ! -f " + script.conf + " ]; then echo \"config file was not found.\"; exit 1; fi",
+        "source \"${PWD}/" + script.conf + "\" || exit 1",
+        "echo \"Check environment\"",
+        "if ! command -v \"$" + script.binary + "\" > /dev/null 2>&1; then echo \"$" + script.binary +
+            " was not found.\"; exit 1; fi",
+        "echo RUN > .STATUS",
+        "echo \"Prepare files\"",
+    });
+    lines.insert(lines.end(), script.prepare.begin(), script.prepare.end());
+    lines.push_back("echo \"Run " + script.title + "\"");
+    lines.insert(lines.end(), script.run.begin(), script.run.end());
+    lines.insert(lines.end(), {"echo END > .STATUS", "echo \"End " + script.title + " Job\""});
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// What differs between the job scripts of the solvers run on a structure in
+// a job folder; the skeleton around it is the same for all.
+struct RSolverJobScript {
+    std::string title;   // as "MOPAC", in the progress lines
+    std::string conf;    // the configuration file the script sources
+    std::string binary;  // the variable naming the program, as "MOPAC_BIN"
+    std::vector<std::string> prepare; // lines before the run
+    std::vector<std::string> run;     // the run, ending in the check that it ended normally
+};
+
+// The bash script: header, then the body that reads its variables from the
+// configuration, checks the program, writes ".STATUS" (RUN, then END) around
+// the run and fails when a line of the run fails.
+std::string SolverJobScript(const RSolverJobScript& script);

@@ -153,12 +153,14 @@ private:
             const TWords words = SplitTokens(m_lines[i]);
             const auto index = ReadInteger(WordAt(words, 0));
             const int next = static_cast<int>(charges.size()) + 1;
-            if (!index || (*index != next && *index != next - 1)) break;
+            if (!index) break;
+            const bool repeated = !charges.empty() && *index == next - 1;
+            if (*index != next && !repeated) break;
             if (words.size() == 4) continue;
             const auto charge = ReadNumber(WordAt(words, 3));
             if (!charge) break;
-            if (*index == next) charges.push_back(*charge);
-            else charges.back() = *charge;
+            if (repeated) charges.back() = *charge;
+            else charges.push_back(*charge);
         }
         m_out.mulliken = std::move(charges);
     }
@@ -212,7 +214,7 @@ private:
             bool ok = true;
             for (size_t c = 0; c < 3 && ok; ++c) {
                 rows[c] = SplitTokens(m_lines[i + c]);
-                ok = rows[c].size() > n && rows[c][rows[c].size() - n - 1] == std::string_view("XYZ" + c, 1);
+                ok = rows[c].size() > n && rows[c][rows[c].size() - n - 1] == std::string_view("XYZ").substr(c, 1);
             }
             const size_t atom = m_modes[base].displacement.size() + 1;
             if (!ok || ReadInteger(rows[0][0]) != static_cast<int>(atom)) break;

@@ -137,3 +137,30 @@ TEST(GamessOutput, TruncatedOutputKeepsValuesReadSoFar)
     EXPECT_EQ(error, "Coordinates not found.");
     EXPECT_EQ(model.GetAtomCount(), 20);
 }
+
+// Atom numbers must count up from 1; a damaged table ends where they stop.
+TEST(GamessOutput, MullikenTableWithBadNumbersEndsThere)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> rows;
+        std::vector<double> charges;
+    } cases[] = {
+        {"starts at zero", {"    0 O             8.339215   -0.339215         8.237863   -0.237863"}, {}},
+        {"skips a number",
+         {"    1 O             8.339215   -0.339215         8.237863   -0.237863",
+          "    3 H             0.830393    0.169607         0.881068    0.118932"},
+         {-0.339215}},
+        {"repeated row wins",
+         {"    1 O             8.339215   -0.339215         8.237863   -0.237863",
+          "    1 O             8.339215   -0.300000         8.237863   -0.237863"},
+         {-0.3}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines = {"          TOTAL MULLIKEN AND LOWDIN ATOMIC POPULATIONS",
+                                          "       ATOM         MULL.POP.    CHARGE          LOW.POP.     CHARGE"};
+        lines.insert(lines.end(), c.rows.begin(), c.rows.end());
+        EXPECT_EQ(ParseGamessOutput(lines).mulliken, c.charges);
+    }
+}

@@ -10,6 +10,7 @@
 #include "model/Message.h"
 #include "solvers/LammpsLog.h"
 #include "solvers/LammpsParam.h"
+#include "solvers/SolverJobScript.h"
 #include "solvers/MopacJob.h"
 
 #include <filesystem>
@@ -80,19 +81,12 @@ bool WriteLammpsJobFiles(const std::string& folder, const TMainModel& model, con
     if (!param.SaveChild((dir / ("used." + param.FileTag())).string())) return false;
     std::string program = TProgramPath::GetLAMMPS();
     if (program.empty()) program = "lmp";
-    if (!WriteFileAtomically((dir / kLammpsJobData).string(), TLammpsData::Text(model)) ||
-        !WriteFileAtomically((dir / kLammpsJobInput).string(), text) ||
-        !WriteFileAtomically((dir / kConfName).string(), LammpsJobConf(program, nProc, inProject)) ||
-        !WriteFileAtomically((dir / kJobScriptName).string(), LammpsJobScript())) {
-        ShowMessage("ERROR: Cannot write the job files into " + folder, EMsgType::Error);
-        return false;
-    }
-    files.m_sJobScript = kJobScriptName;
-    files.m_sRemoteScript = kJobScriptName;
-    files.m_sJobInCoord = kLammpsJobData;
-    files.m_sJobOutput = kLammpsJobLog;
-    files.m_sJobOutCoord = kLammpsJobFinalData;
-    return true;
+    return WriteSolverJobFiles(folder,
+                               {{kLammpsJobData, TLammpsData::Text(model)},
+                                {kLammpsJobInput, text},
+                                {kConfName, LammpsJobConf(program, nProc, inProject)},
+                                {kJobScriptName, LammpsJobScript()}},
+                               kLammpsJobData, kLammpsJobLog, kLammpsJobFinalData, files);
 }
 
 std::optional<RProjJob> GenerateLammpsProjJob(TProj& proj, const TMainModel& model, const TLammpsParam& param,

@@ -64,17 +64,10 @@ bool WriteMopacJobFiles(const std::string& folder, const TMainModel& model, cons
     if (!SaveMopac((dir / kMopacJobInput).string(), model)) return false;
     std::string program = remote ? std::string() : TProgramPath::GetMopac(1);
     if (program.empty()) program = "mopac";
-    if (!WriteFileAtomically((dir / "mop_tmp_conf.sh").string(), MopacJobConf(program, inProject, extend)) ||
-        !WriteFileAtomically((dir / kJobScriptName).string(), MopacJobScript())) {
-        ShowMessage("ERROR: Cannot write the job files into " + folder, EMsgType::Error);
-        return false;
-    }
-    files.m_sJobScript = kJobScriptName;
-    files.m_sRemoteScript = kJobScriptName;
-    files.m_sJobInCoord = kJobInputStructure;
-    files.m_sJobOutput = kMopacJobOutput;
-    files.m_sJobOutCoord = kMopacJobArchive;
-    return true;
+    return WriteSolverJobFiles(folder,
+                               {{"mop_tmp_conf.sh", MopacJobConf(program, inProject, extend)},
+                                {kJobScriptName, MopacJobScript()}},
+                               kJobInputStructure, kMopacJobOutput, kMopacJobArchive, files);
 }
 
 TMopacParam MopacJobParam(const TMainModel& model)

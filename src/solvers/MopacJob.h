@@ -3,12 +3,11 @@
 #include "model/MainModel.h"
 #include "solvers/MopacParam.h"
 #include "solvers/MopacResults.h"
+#include "solvers/SolverJobScript.h"
 
 #include <optional>
 #include <string>
 
-inline constexpr const char* kJobScriptName = "run.sh";
-inline constexpr const char* kJobInputStructure = "input.zvm";
 
 // The bash script of a local MOPAC job: header, then the body that reads
 // its variables from "mop_tmp_conf.sh", writes ".STATUS" (RUN, then END)

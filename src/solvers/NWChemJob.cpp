@@ -55,18 +55,11 @@ bool WriteNWChemJobFiles(const std::string& folder, const TMainModel& model, con
     if (!param.SaveChild((dir / ("used." + param.FileTag())).string())) return false;
     std::string program = remote ? std::string() : TProgramPath::GetNWChem();
     if (program.empty()) program = "nwchem";
-    if (!WriteFileAtomically((dir / kNWChemJobInput).string(), NWChemInputText(keyword, model)) ||
-        !WriteFileAtomically((dir / kConfName).string(), NWChemJobConf(program, nProc, inProject)) ||
-        !WriteFileAtomically((dir / kJobScriptName).string(), NWChemJobScript())) {
-        ShowMessage("ERROR: Cannot write the job files into " + folder, EMsgType::Error);
-        return false;
-    }
-    files.m_sJobScript = kJobScriptName;
-    files.m_sRemoteScript = kJobScriptName;
-    files.m_sJobInCoord = kJobInputStructure;
-    files.m_sJobOutput = kNWChemJobOutput;
-    files.m_sJobOutCoord = kNWChemJobOutput;
-    return true;
+    return WriteSolverJobFiles(folder,
+                               {{kNWChemJobInput, NWChemInputText(keyword, model)},
+                                {kConfName, NWChemJobConf(program, nProc, inProject)},
+                                {kJobScriptName, NWChemJobScript()}},
+                               kJobInputStructure, kNWChemJobOutput, kNWChemJobOutput, files);
 }
 
 std::optional<RProjJob> GenerateNWChemProjJob(TProj& proj, const TMainModel& model, const RSpotJobSetting& setting)

@@ -89,18 +89,11 @@ bool WriteQEJobFiles(const std::string& folder, const TMainModel& model, const T
     if (!param.SaveChild((dir / ("used." + param.FileTag())).string())) return false;
     std::string program = TProgramPath::GetQuantumEspresso();
     if (program.empty()) program = "pw.x";
-    if (!WriteFileAtomically((dir / TQEParams::kInputName).string(), *input) ||
-        !WriteFileAtomically((dir / kConfName).string(), QEJobConf(program, nProc, inProject)) ||
-        !WriteFileAtomically((dir / kJobScriptName).string(), QEJobScript())) {
-        ShowMessage("ERROR: Cannot write the job files into " + folder, EMsgType::Error);
-        return false;
-    }
-    files.m_sJobScript = kJobScriptName;
-    files.m_sRemoteScript = kJobScriptName;
-    files.m_sJobInCoord = kJobInputStructure;
-    files.m_sJobOutput = TQEParams::kOutputName;
-    files.m_sJobOutCoord = TQEParams::kOutputName;
-    return true;
+    return WriteSolverJobFiles(folder,
+                               {{TQEParams::kInputName, *input},
+                                {kConfName, QEJobConf(program, nProc, inProject)},
+                                {kJobScriptName, QEJobScript()}},
+                               kJobInputStructure, TQEParams::kOutputName, TQEParams::kOutputName, files);
 }
 
 std::optional<RProjJob> GenerateQEProjJob(TProj& proj, const TMainModel& model, const RSpotJobSetting& setting)

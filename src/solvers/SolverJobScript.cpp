@@ -1,5 +1,10 @@
 #include "solvers/SolverJobScript.h"
 #include "jobs/JobScript.h"
+#include "jobs/WorkDirNode.h"
+#include "model/AtomicFile.h"
+#include "model/Message.h"
+
+#include <filesystem>
 
 std::string SolverJobScript(const RSolverJobScript& script)
 {
@@ -27,4 +32,20 @@ std::string SolverJobScript(const RSolverJobScript& script)
     std::string text;
     for (const std::string& line : lines) text += line + "\n";
     return text;
+}
+
+bool WriteSolverJobFiles(const std::string& folder, const TJobFileTexts& texts, const std::string& inCoord,
+                         const std::string& output, const std::string& outCoord, RSaveProjResult& files)
+{
+    for (const auto& [name, text] : texts)
+        if (!WriteFileAtomically((std::filesystem::path(folder) / name).string(), text)) {
+            ShowMessage("ERROR: Cannot write the job files into " + folder, EMsgType::Error);
+            return false;
+        }
+    files.m_sJobScript = kJobScriptName;
+    files.m_sRemoteScript = kJobScriptName;
+    files.m_sJobInCoord = inCoord;
+    files.m_sJobOutput = output;
+    files.m_sJobOutCoord = outCoord;
+    return true;
 }

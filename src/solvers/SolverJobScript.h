@@ -1,6 +1,12 @@
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
+
+struct RSaveProjResult;
+
+inline constexpr const char* kJobScriptName = "run.sh";
+inline constexpr const char* kJobInputStructure = "input.zvm";
 
 // What differs between the job scripts of the solvers run on a structure in
 // a job folder; the skeleton around it is the same for all.
@@ -16,3 +22,13 @@ struct RSolverJobScript {
 // configuration, checks the program, writes ".STATUS" (RUN, then END) around
 // the run and fails when a line of the run fails.
 std::string SolverJobScript(const RSolverJobScript& script);
+
+// What a job folder holds besides the input structure: each file's name and
+// text. The script among them is "run.sh".
+using TJobFileTexts = std::vector<std::pair<std::string, std::string>>;
+
+// Writes the files into folder and names the job's files in files: the script,
+// the input structure, the output and the output structure. False after a
+// message.
+bool WriteSolverJobFiles(const std::string& folder, const TJobFileTexts& texts, const std::string& inCoord,
+                         const std::string& output, const std::string& outCoord, RSaveProjResult& files);

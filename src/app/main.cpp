@@ -36,10 +36,11 @@ int StartWindow(char* argv[])
 }
 
 // Starting again costs a few milliseconds of loading; huge pages pay only
-// when a file of at least a megabyte is to be read.
+// when a file of several megabytes is to be read (below, the restart and
+// the larger pages cost more than they save).
 bool HasLargeInput(const std::vector<std::string>& args)
 {
-    constexpr std::uintmax_t kLarge = 1 << 20;
+    constexpr std::uintmax_t kLarge = 4 << 20;
     return std::any_of(args.begin(), args.end(), [](const std::string& arg) {
         std::error_code ec;
         return std::filesystem::is_regular_file(arg, ec) && std::filesystem::file_size(arg, ec) >= kLarge && !ec;

@@ -69,6 +69,9 @@ private slots:
         form.EnterStep();
         QCOMPARE(form.Scans()[1].GetValues(), (std::vector<std::string>{"0.01", "0.03", "0.05"}));
         QCOMPARE(form.ConditionsLabel()->text(), QString("# Conditions: 6, # Jobs: 18"));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY(form.grab().save("/tmp/wflowsetting.png"));
     }
 
     void GeneratesIntoTheProjectAndImportsItsLatestSettings()

@@ -73,11 +73,7 @@ bool WriteLammpsJobFiles(const std::string& folder, const TMainModel& model, con
     std::string text;
     for (const std::string& line : *input) text += line + "\n";
     const fs::path dir(folder);
-    std::string error;
-    if (!SaveModelFile((dir / kJobInputStructure).string(), model, error)) {
-        ShowMessage(error, EMsgType::Error);
-        return false;
-    }
+    if (!SaveJobInputStructure(folder, model)) return false;
     if (!param.SaveChild((dir / ("used." + param.FileTag())).string())) return false;
     std::string program = TProgramPath::GetLAMMPS();
     if (program.empty()) program = "lmp";

@@ -55,11 +55,7 @@ bool WriteMopacJobFiles(const std::string& folder, const TMainModel& model, cons
                         bool inProject, RSaveProjResult& files, bool remote, bool extend)
 {
     const fs::path dir(folder);
-    std::string error;
-    if (!SaveModelFile((dir / kJobInputStructure).string(), model, error)) {
-        ShowMessage(error, EMsgType::Error);
-        return false;
-    }
+    if (!SaveJobInputStructure(folder, model)) return false;
     if (!param.Save((dir / ("used." + param.FileTag())).string())) return false;
     if (!SaveMopac((dir / kMopacJobInput).string(), model)) return false;
     std::string program = remote ? std::string() : TProgramPath::GetMopac(1);

@@ -47,11 +47,7 @@ bool WriteNWChemJobFiles(const std::string& folder, const TMainModel& model, con
                          bool remote)
 {
     const fs::path dir(folder);
-    std::string error;
-    if (!SaveModelFile((dir / kJobInputStructure).string(), model, error)) {
-        ShowMessage(error, EMsgType::Error);
-        return false;
-    }
+    if (!SaveJobInputStructure(folder, model)) return false;
     if (!param.SaveChild((dir / ("used." + param.FileTag())).string())) return false;
     std::string program = remote ? std::string() : TProgramPath::GetNWChem();
     if (program.empty()) program = "nwchem";

@@ -81,11 +81,7 @@ bool WriteQEJobFiles(const std::string& folder, const TMainModel& model, const T
     // whatever characters the folder's path holds.
     const std::optional<std::string> input = GetInputFilePW(model, keyword, param, "./");
     if (!input) return false;
-    std::string error;
-    if (!SaveModelFile((dir / kJobInputStructure).string(), model, error)) {
-        ShowMessage(error, EMsgType::Error);
-        return false;
-    }
+    if (!SaveJobInputStructure(folder, model)) return false;
     if (!param.SaveChild((dir / ("used." + param.FileTag())).string())) return false;
     std::string program = TProgramPath::GetQuantumEspresso();
     if (program.empty()) program = "pw.x";

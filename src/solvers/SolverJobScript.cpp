@@ -1,5 +1,6 @@
 #include "solvers/SolverJobScript.h"
 #include "jobs/JobScript.h"
+#include "fileio/ModelFile.h"
 #include "jobs/WorkDirNode.h"
 #include "model/AtomicFile.h"
 #include "model/Message.h"
@@ -48,4 +49,12 @@ bool WriteSolverJobFiles(const std::string& folder, const TJobFileTexts& texts, 
     files.m_sJobOutput = output;
     files.m_sJobOutCoord = outCoord;
     return true;
+}
+
+bool SaveJobInputStructure(const std::string& folder, const TMainModel& model)
+{
+    std::string error;
+    if (SaveModelFile((std::filesystem::path(folder) / kJobInputStructure).string(), model, error)) return true;
+    ShowMessage(error, EMsgType::Error);
+    return false;
 }

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+class TMainModel;
 struct RSaveProjResult;
 
 inline constexpr const char* kJobScriptName = "run.sh";
@@ -32,3 +33,7 @@ using TJobFileTexts = std::vector<std::pair<std::string, std::string>>;
 // message.
 bool WriteSolverJobFiles(const std::string& folder, const TJobFileTexts& texts, const std::string& inCoord,
                          const std::string& output, const std::string& outCoord, RSaveProjResult& files);
+
+// Writes the structure the job starts from ("input.zvm") into folder. False
+// after a message.
+bool SaveJobInputStructure(const std::string& folder, const TMainModel& model);

@@ -1,12 +1,12 @@
 #include "analysis/Spectrum.h"
 #include "fileio/TextRecords.h"
+#include "model/PhysConst.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr double kEvNm = 1239.841984;
 constexpr double kCm1PerEv = 8065;
 constexpr double kFwhmToSigma = 2.35482;
 
@@ -97,7 +97,7 @@ std::vector<std::string> UvVisPeakList(const std::vector<RExcitation>& states)
     std::vector<std::string> lines{"       eV      nm        f"};
     for (size_t k = 0; k < states.size(); ++k) {
         const RExcitation& s = states[k];
-        lines.push_back(RightJustify(std::to_string(k + 1), 3) + RightJustify(FormatDecimals(kEvNm / s.nm, 3), 8) +
+        lines.push_back(RightJustify(std::to_string(k + 1), 3) + RightJustify(FormatDecimals(PhysConst::kHcEVnm / s.nm, 3), 8) +
                         RightJustify(FormatDecimals(s.nm, 2), 9) + RightJustify(FormatDecimals(s.f, 4), 9));
     }
     return lines;

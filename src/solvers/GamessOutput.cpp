@@ -1,5 +1,6 @@
 #include "solvers/GamessOutput.h"
 #include "fileio/TextRecords.h"
+#include "model/PhysConst.h"
 #include "solvers/OutputText.h"
 
 #include <algorithm>
@@ -14,18 +15,6 @@ using TWords = std::vector<std::string_view>;
 constexpr double kBohrToAngstrom = 0.52917721092;
 // IR intensities are printed in Debye^2/(amu Angstrom^2).
 constexpr double kDebye2PerAmuAngstrom2ToKmPerMol = 42.2561;
-constexpr double kEvNm = 1239.84193;
-
-bool Has(const std::string& line, std::string_view marker) { return line.find(marker) != std::string::npos; }
-
-// The first number after marker on the line.
-std::optional<double> NumberAfter(const std::string& line, std::string_view marker)
-{
-    const size_t at = line.find(marker);
-    if (at == std::string::npos) return std::nullopt;
-    return ReadNumber(WordAt(SplitTokens(std::string_view(line).substr(at + marker.size())), 0));
-}
-
 // Atom lines "LABEL  CHARGE  X Y Z" from lines[first] on, until one does not fit.
 RQMFrame ReadAtomBlock(const std::vector<std::string>& lines, size_t first, double scale)
 {
@@ -253,7 +242,7 @@ private:
         if (!ev || *ev <= 0) return;
         RExcitation state;
         state.ev = *ev;
-        state.nm = kEvNm / *ev;
+        state.nm = PhysConst::kHcEVnm / *ev;
         std::string symmetry;
         for (size_t i = m_i + 1; i < m_lines.size() && i < m_i + 6; ++i) {
             if (const auto f = NumberAfter(m_lines[i], "OSCILLATOR STRENGTH =")) state.f = *f;
@@ -277,11 +266,7 @@ private:
 
 bool IsGamessOutput(const std::string& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    std::string line;
-    for (int k = 0; k < 200 && std::getline(in, line); ++k)
-        if (Has(line, "GAMESS VERSION") || Has(line, "Firefly version") || Has(line, "PC GAMESS")) return true;
-    return false;
+    return HeadHasAnyOf(file, {"GAMESS VERSION", "Firefly version", "PC GAMESS"});
 }
 
 RQMOutput ParseGamessOutput(const std::vector<std::string>& lines)

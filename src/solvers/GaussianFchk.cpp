@@ -9,7 +9,6 @@ namespace {
 
 constexpr double kBohrToAngstrom = 0.529177210903;
 constexpr double kAuToDebye = 2.54175;
-constexpr double kEvNanometre = 1239.841984; // wavelength (nm) times energy (eV)
 const char* const kFailed = "ERROR: Failed to read the fchk file.";
 
 // "Name<blanks>  T   N=  count" or "Name<blanks>  T   value", the type at column 44.
@@ -68,7 +67,7 @@ void ReadTransitions(const RFchkRecords& records, TQMProp& prop)
         if (excitation <= 0) continue;
         RExcitation e;
         e.ev = excitation * PhysConst::kHartreeEV;
-        e.nm = kEvNanometre / e.ev;
+        e.nm = PhysConst::kHcEVnm / e.ev;
         const double dipole2 = state[1] * state[1] + state[2] * state[2] + state[3] * state[3];
         e.f = 2.0 / 3.0 * excitation * dipole2;
         if (spins && k < spins->size()) e.label = (*spins)[k] == 0 ? "Singlet" : (*spins)[k] == 1 ? "Triplet" : "";

@@ -19,8 +19,6 @@ constexpr double kAuToDebye = 2.54175;
 constexpr int kGhost = -2;
 constexpr int kPointCharge = -1;
 
-bool Has(const std::string& line, std::string_view marker) { return line.find(marker) != std::string::npos; }
-
 enum class EOrientation { None, Standard, Other };
 
 // Standard orientation always starts a block; input and Z-matrix
@@ -193,11 +191,7 @@ const std::array kSummaryMarkers{
 
 bool IsGaussianOutput(const std::string& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    std::string line;
-    for (int k = 0; k < 200 && std::getline(in, line); ++k)
-        if (Has(line, "Entering Gaussian System") || Has(line, "Gaussian, Inc.")) return true;
-    return false;
+    return HeadHasAnyOf(file, {"Entering Gaussian System", "Gaussian, Inc."});
 }
 
 std::vector<RGaussianFrame> ReadGaussianFrames(const std::vector<std::string>& lines)

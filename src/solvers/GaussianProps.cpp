@@ -1,5 +1,6 @@
 #include "solvers/GaussianProps.h"
 #include "fileio/TextRecords.h"
+#include "model/PhysConst.h"
 #include "solvers/OutputText.h"
 
 #include <cmath>
@@ -7,8 +8,6 @@
 namespace {
 
 using TWords = std::vector<std::string_view>;
-
-bool Has(const std::string& line, std::string_view marker) { return line.find(marker) != std::string::npos; }
 
 // The values after a row label such as "Frequencies --".
 std::vector<double> RowValues(const std::string& line)
@@ -176,7 +175,7 @@ private:
                 if (!e || *e + e00 <= 0) continue;
                 RExcitation state;
                 state.nm = 1e7 / (*e + e00);
-                state.ev = 1239.841984 / state.nm;
+                state.ev = PhysConst::kHcEVnm / state.nm;
                 const size_t colon = line->find(':');
                 state.label = colon == std::string::npos ? "" : Trimmed(line->substr(colon + 1));
                 if (const std::string* intensity = Next()) {
@@ -202,7 +201,7 @@ private:
             const auto ev = ReadNumber(words[k - 1]);
             if (ev && *ev > 0) {
                 m_prop.m_excitations.back().ev = *ev;
-                m_prop.m_excitations.back().nm = 1239.841984 / *ev;
+                m_prop.m_excitations.back().nm = PhysConst::kHcEVnm / *ev;
             }
             return;
         }

@@ -1,5 +1,6 @@
 #include "solvers/NWChemOutput.h"
 #include "fileio/TextRecords.h"
+#include "model/PhysConst.h"
 #include "solvers/OutputText.h"
 
 #include <algorithm>
@@ -11,17 +12,6 @@
 namespace {
 
 using TWords = std::vector<std::string_view>;
-
-constexpr double kEvNm = 1239.84193;
-
-bool Has(const std::string& line, std::string_view marker) { return line.find(marker) != std::string::npos; }
-
-std::optional<double> NumberAfter(const std::string& line, std::string_view marker)
-{
-    const size_t at = line.find(marker);
-    if (at == std::string::npos) return std::nullopt;
-    return ReadNumber(WordAt(SplitTokens(std::string_view(line).substr(at + marker.size())), 0));
-}
 
 std::optional<double> LastNumber(const std::string& line)
 {
@@ -223,7 +213,7 @@ private:
         if (!ev || *ev <= 0) return;
         RExcitation state;
         state.ev = *ev;
-        state.nm = kEvNm / *ev;
+        state.nm = PhysConst::kHcEVnm / *ev;
         std::string label;
         for (size_t k = 2; k + 1 < au; ++k) {
             const bool spin = words[k] == "singlet" || words[k] == "triplet";
@@ -251,11 +241,7 @@ private:
 
 bool IsNWChemOutput(const std::string& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    std::string line;
-    for (int k = 0; k < 200 && std::getline(in, line); ++k)
-        if (Has(line, "Northwest Computational Chemistry Package")) return true;
-    return false;
+    return HeadHasAnyOf(file, {"Northwest Computational Chemistry Package"});
 }
 
 RQMOutput ParseNWChemOutput(const std::vector<std::string>& lines) { return TNWChemParser(lines).Run(); }

@@ -1,9 +1,11 @@
 #include "solvers/OutputText.h"
 #include "fileio/FileReader.h"
+#include "fileio/TextRecords.h"
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <fstream>
 
 std::optional<double> ReadNumber(std::string_view text)
 {
@@ -51,4 +53,23 @@ std::string Trimmed(std::string_view text)
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
     return std::string(text);
+}
+
+bool Has(const std::string& line, std::string_view marker) { return line.find(marker) != std::string::npos; }
+
+std::optional<double> NumberAfter(const std::string& line, std::string_view marker)
+{
+    const size_t at = line.find(marker);
+    if (at == std::string::npos) return std::nullopt;
+    return ReadNumber(WordAt(SplitTokens(std::string_view(line).substr(at + marker.size())), 0));
+}
+
+bool HeadHasAnyOf(const std::string& file, std::initializer_list<std::string_view> markers)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    for (int k = 0; k < 200 && std::getline(in, line); ++k)
+        for (const std::string_view marker : markers)
+            if (Has(line, marker)) return true;
+    return false;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,3 +18,10 @@ std::string_view WordAt(const std::vector<std::string_view>& words, size_t index
 bool ReadTextLines(const std::string& file, std::vector<std::string>& lines);
 std::string LowerCase(std::string_view text);
 std::string Trimmed(std::string_view text);
+
+bool Has(const std::string& line, std::string_view marker);
+// The first number after marker on the line.
+std::optional<double> NumberAfter(const std::string& line, std::string_view marker);
+// Whether one of the first 200 lines of file holds one of markers: how an
+// output tells which program wrote it.
+bool HeadHasAnyOf(const std::string& file, std::initializer_list<std::string_view> markers);

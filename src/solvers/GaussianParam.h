@@ -12,12 +12,8 @@ class TGaussianParam : public TParamCommon {
 public:
     static constexpr const char* kDefaultFile = "gauss_default.zvx";
 
-    // The dialog's controls and labels by item key.
-    struct RBinding {
-        IParamControl* control = nullptr;
-        IParamLabel* label = nullptr;
-    };
-    using TBindings = std::map<std::string, RBinding>;
+    using RBinding = RParamBinding;
+    using TBindings = TParamBindings;
 
     // nproc: the program-wide processor count, NPROC's declared default.
     explicit TGaussianParam(int nproc = 1, TBindings bindings = {});

@@ -13,6 +13,14 @@
 // Free named text blocks saved after the items.
 using TParamDict = std::map<std::string, std::string>;
 
+// A set-up dialog's control and label for one item.
+struct RParamBinding {
+    IParamControl* control = nullptr;
+    IParamLabel* label = nullptr;
+};
+// The bindings of a dialog's items, by key.
+using TParamBindings = std::map<std::string, RParamBinding>;
+
 // The keyword set behind a solver set-up dialog: an ordered list of items,
 // declared once in a fixed order, whose values go to and from the dialog's
 // controls and a plain-text settings file.

@@ -1,6 +1,7 @@
 #include "solvers/SolverFormats.h"
 #include "fileio/FileExtension.h"
 #include "fileio/FileFormats.h"
+#include "solvers/GamessInput.h"
 #include "solvers/GamessOutput.h"
 #include "solvers/GaussianFchk.h"
 #include "solvers/GaussianGjf.h"
@@ -42,6 +43,9 @@ void AddSolverFormats(RFileFormats& formats)
     formats.readers[FTYPE_GAMESS_OUT] = ReadGamessOutputFile;
     formats.frameReaders[FTYPE_GAMESS_OUT] = ReadGamessOutputFrames;
     AddContentTest(formats.contentTests.solverOutputs, "gamess", IsGamessOutput);
+    formats.readers[FTYPE_GAMESS_IN] = ReadGamessInputFile;
+    formats.writers[FTYPE_GAMESS_IN] = SaveGamessInput;
+    formats.afterRead[FTYPE_GAMESS_IN] = [](TMainModel& model) { model.ConnectBondsAll(); };
     formats.readers[FTYPE_NWCHEM_OUT] = ReadNWChemOutputFile;
     formats.frameReaders[FTYPE_NWCHEM_OUT] = ReadNWChemOutputFrames;
     AddContentTest(formats.contentTests.solverOutputs, "nwchem", IsNWChemOutput);

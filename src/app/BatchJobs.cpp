@@ -13,6 +13,7 @@
 #include "solvers/MopacJob.h"
 #include "solvers/MopacOutput.h"
 #include "solvers/MopacParam.h"
+#include "solvers/GamessJob.h"
 #include "solvers/NWChemJob.h"
 #include "solvers/QEJob.h"
 
@@ -43,6 +44,7 @@ std::optional<RProjJob> GenerateJob(const std::string& solver, const TMainModel&
     if (solver == "mopac") return GenerateMopacProjJob(*session.m_proj, model, setting);
     if (solver == "quantumespresso") return GenerateQEProjJob(*session.m_proj, model, setting);
     if (solver == "nwchem") return GenerateNWChemProjJob(*session.m_proj, model, setting);
+    if (solver == "gamess") return GenerateGamessProjJob(*session.m_proj, model, setting);
     // The defaults, or the preset of "-lammpspreset".
     TLammpsParam param;
     if (!session.m_lammpsPreset.empty() && !ApplyLammpsPreset(LammpsPresetPath(), session.m_lammpsPreset, param))
@@ -132,8 +134,9 @@ bool RunWorkflow(const std::string& solver, const TMainModel& model, RBatchSessi
 
 bool RunSolver(const std::string& solver, TMainModel& model, RBatchSession& session)
 {
-    if (solver != "mopac" && solver != "quantumespresso" && solver != "lammps" && solver != "nwchem") {
-        Console("ERROR: -run supports the solvers mopac, quantumespresso, lammps and nwchem, not " + solver);
+    if (solver != "mopac" && solver != "quantumespresso" && solver != "lammps" && solver != "nwchem" &&
+        solver != "gamess") {
+        Console("ERROR: -run supports the solvers mopac, quantumespresso, lammps, nwchem and gamess, not " + solver);
         return false;
     }
     if (!session.m_proj) {
@@ -183,6 +186,7 @@ bool ReadResults(const std::string& solver, const std::string& folder, TMainMode
     if (solver == "quantumespresso") return ReadQEJobResults(folder, model);
     if (solver == "lammps") return TakeLammpsResults(folder, model);
     if (solver == "nwchem") return ReadNWChemJobResults(folder, model);
+    if (solver == "gamess") return ReadGamessJobResults(folder, model);
     RMopacResults prop;
     if (!ReadMopacJobResults(folder, prop)) return false;
     return TakeResults(prop, model);

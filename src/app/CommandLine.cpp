@@ -56,7 +56,7 @@ constexpr std::array kOptions = std::to_array<ROption>({
     {"-profile", 1, "Profile name for -profile is not specified.", "NAME", "run the job of the next -run on the server profile NAME"},
     {"-workflow", 1, "Tasks for -workflow are not specified.", "TASKS", "make the next -run a workflow: TASKS as Optimize,IR, each step continuing from the one before"},
     {"-scan", 1, "Parameter for -scan is not specified.", "KEY=V1,V2,...", "repeat the workflow for each value of keyword KEY (repeatable: every combination)"},
-    {"-run", 1, "Solver for -run is not specified.", "SOLVER", "generate a job of the project for SOLVER (mopac, quantumespresso, lammps, nwchem) and queue it"},
+    {"-run", 1, "Solver for -run is not specified.", "SOLVER", "generate a job of the project for SOLVER (mopac, quantumespresso, lammps, nwchem, gamess) and queue it"},
     {"-lammpspreset", 1, "Preset name for -lammpspreset is not specified.", "NAME", "the LAMMPS run of the next -run lammps: the preset NAME of lammps_preset.txt"},
     {"-wait", 0, "", "", "wait for the job(s) of -run to end and read the (last step's) results"},
     {"-traj", 1, "File name for -traj is not specified.", "FILE", "load a trajectory (XTC, TRR, DCD, LAMMPS dump, multi-frame GRO/XYZ/PDB) onto the input structure"},

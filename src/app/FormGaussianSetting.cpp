@@ -1,9 +1,8 @@
 #include "app/FormGaussianSetting.h"
+#include "app/DefaultKeywordFile.h"
 #include "app/FormGaussianEasySetup.h"
 #include "app/ParamControls.h"
 #include "jobs/Env.h"
-#include "model/AtomicFile.h"
-#include "model/Message.h"
 #include "solvers/GaussianParam.h"
 
 #include <QCheckBox>
@@ -17,7 +16,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <filesystem>
 
 namespace {
 
@@ -62,8 +60,6 @@ const std::vector<std::pair<const char*, std::vector<RControlSpec>>> kPages{
       {"OTHERS", "Others", EKind::Edit},
       {"TEXT2", "After coordinates", EKind::Memo}}},
 };
-
-std::string DefaultFile() { return TEnv::GetUserPrefPath() + TGaussianParam::kDefaultFile; }
 
 int ProgramNproc() { return TEnv::Settings().Values().m_calculation.m_gaussianNproc; }
 
@@ -168,23 +164,11 @@ void TFormGaussianSetting::EasySetupC()
     if (easy.exec() == QDialog::Accepted) Param().SetToUI();
 }
 
-void TFormGaussianSetting::SaveDefaultC()
-{
-    std::string text;
-    for (const std::string& line : Param().GetKeyword()) text += line + "\n";
-    if (WriteFileAtomically(DefaultFile(), text))
-        ShowMessage(std::string(TGaussianParam::kDefaultFile) + " has been successfully saved.");
-    else
-        ShowMessage("ERROR: Failed to save " + DefaultFile(), EMsgType::Error);
-}
+void TFormGaussianSetting::SaveDefaultC() { SaveDefaultKeywordFile(TGaussianParam::kDefaultFile, Param().GetKeyword()); }
 
 void TFormGaussianSetting::ClearDefaultC()
 {
-    if (TMessage::Show("Are you sure you want to delete " + DefaultFile() + "?", EMsgType::Confirmation,
-                       EMsgButtons::YesNo, EMsgResult::No) != EMsgResult::Yes)
-        return;
-    std::error_code ec;
-    std::filesystem::remove(DefaultFile(), ec);
+    if (!ClearDefaultKeywordFile(TGaussianParam::kDefaultFile)) return;
     Param().Reset(TEnv::GetUserPrefPath());
     Param().SetToUI();
 }

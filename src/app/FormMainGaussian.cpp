@@ -1,4 +1,5 @@
 #include "analysis/Vibration.h"
+#include "app/FormGamessSetting.h"
 #include "app/FormGaussianSetting.h"
 #include "app/FormQESetting.h"
 #include "app/FormMain.h"
@@ -96,6 +97,16 @@ void TFormMain::CreateSolverMenu()
     gaussian->addSeparator();
     gaussian->addAction(tr("Import &Formatted Checkpoint..."), this, &TFormMain::ImportFchkC);
     gaussian->addAction(tr("Run f&ormchk..."), this, &TFormMain::FormChkC);
+
+    QMenu* gamess = solver->addMenu(tr("GA&MESS"));
+    gamess->addAction(tr("&Setup..."), this, [this] {
+        TFormGamessSetting dialog(this);
+        dialog.SetKeyword(m_model.m_strList1);
+        if (dialog.exec() != QDialog::Accepted) return;
+        m_model.m_strList1 = dialog.GetKeyword();
+        m_model.SetAsModified();
+        RefreshTitle();
+    });
 
     QMenu* solid = menuBar()->addMenu(tr("So&lid"));
     QMenu* qe = solid->addMenu(tr("&Quantum ESPRESSO"));

@@ -188,8 +188,9 @@ bool ReadZMatrix(const std::vector<std::string>& records, bool mopacStyle, doubl
         const int used = std::min(row, 3);
         for (int r = 0; r < used; ++r) {
             const size_t refAt = mopacStyle ? 7 + r : 1 + 2 * r, valueAt = mopacStyle ? 1 + 2 * r : 2 + 2 * r;
-            const auto ref = refAt < words.size() ? ParseInt(words[refAt]) : std::nullopt;
-            const auto value = valueAt < words.size() ? ParseDouble(words[valueAt]) : std::nullopt;
+            const auto word = [&](size_t at) { return at < words.size() ? words[at] : std::string_view(); };
+            const auto ref = ParseInt(word(refAt));
+            const auto value = ParseDouble(word(valueAt));
             if (!element || !ref || *ref < 1 || *ref > row || !value) {
                 error = "Z-matrix row " + std::to_string(row + 1) + " cannot be read (only numbers are taken): " +
                         std::string(TrimBlanks(line));

@@ -165,7 +165,9 @@ TEST(GamessInput, GeneratedInputsReadBackToTheSameKeywordsAndAtoms)
             const bool zMatrix = param.GetValStr("COORD").starts_with("ZMT");
             for (int i = 0; i < molecule.GetAtomCount(); ++i) {
                 EXPECT_EQ(read.m_Atoms[i].GetNumber(), molecule.m_Atoms[i].GetNumber());
-                if (!zMatrix) EXPECT_TRUE(read.m_Atoms[i].m_position.IsSimilarTo(molecule.m_Atoms[i].m_position, 1e-8));
+                if (!zMatrix) {
+                    EXPECT_TRUE(read.m_Atoms[i].m_position.IsSimilarTo(molecule.m_Atoms[i].m_position, 1e-8));
+                }
                 for (int j = 0; j < i; ++j) EXPECT_NEAR(Distance(read, i, j), Distance(molecule, i, j), 1e-5);
             }
         }

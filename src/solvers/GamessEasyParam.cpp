@@ -68,8 +68,8 @@ TGamessEasyParam::TGamessEasyParam(const TParamBindings& bindings)
     add("CALC", "OPT", Names(kCalcKinds), "Kind of calculation");
     add("DFTTYP", "B3LYPV1R", full.GetItem(full.KeyToIdx("DFTTYP"))->m_Choices, "DFT functional (NONE: Hartree-Fock)");
     add("BASIS", "6-31G(d)", Names(kBases), "Basis set");
-    add("ICHARG", "0", {}, "Charge");
-    add("MULT", "1", {}, "Spin multiplicity");
+    add("ICHARG", "0", {"-2", "-1", "0", "1", "2"}, "Charge");
+    add("MULT", "1", {"1", "2", "3", "4", "5"}, "Spin multiplicity");
     add("SOLVNT", full.GetValStr("SOLVNT"), full.GetItem(full.KeyToIdx("SOLVNT"))->m_Choices, "Solvent");
 }
 

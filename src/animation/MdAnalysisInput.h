@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 // Handing a trajectory to the MD analysis tool: the frames are written as an
 // animated GRO file, which the tool reads from the argument named here.

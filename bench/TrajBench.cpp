@@ -5,6 +5,7 @@
 //   bench_traj --scan FILE          pass over every frame of an XTC file, keeping none
 //   bench_traj --xtc-to-gro XTC GRO write the frames of XTC as an animated GRO file
 //   bench_traj --idle               the program's base memory, nothing read
+#include "ApplicationHeap.h"
 #include "ScalingReport.h"
 #include "animation/AnimationExport.h"
 #include "animation/AnimationModel.h"
@@ -110,5 +111,8 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--scan") == 0) return Scan(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "--xtc-to-gro") == 0) return XtcToGro(argv[2], argv[3]);
     if (argc == 2 && std::strcmp(argv[1], "--idle") == 0) return 0;
+    // Frames are switched in the window, which always runs on this heap; the
+    // read modes above keep the plain heap their comparisons were made with.
+    UseTheApplicationsHeap(argv);
     return RunBenchmarksWithScalingReport(argc, argv);
 }

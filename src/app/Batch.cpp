@@ -5,6 +5,7 @@
 #include "app/Startup.h"
 #include "animation/AnimationModel.h"
 #include "animation/AnimationOpen.h"
+#include "animation/MdAnalysisInput.h"
 #include "crystal/SlabBuilder.h"
 #include "fileio/Smiles.h"
 #include "jobs/Env.h"
@@ -56,6 +57,22 @@ bool SelectFrameOption(const std::string& number, TMainModel& model, TAnimationM
     return SelectFrame(static_cast<int>(*n), model, anim);
 }
 
+bool MdAnalysisOption(const std::string& kindName, const TMainModel& model, const TAnimationModel& anim)
+{
+    const std::optional<EMdAnalysis> kind = MdAnalysisByName(kindName);
+    if (!kind) {
+        TEnv::WritelnConsole("ERROR: -mdanalysis takes msd, rdf or displacement, not \"" + kindName + "\".");
+        return false;
+    }
+    if (anim.GetNframe() == 0) {
+        TEnv::WritelnConsole("ERROR: -mdanalysis needs a trajectory: give -traj first.");
+        return false;
+    }
+    const std::optional<RMdAnalysisInput> input = CalcMdAnalysis(*kind, anim, model);
+    if (input) TEnv::WritelnConsole(MdAnalysisReport(*input));
+    return input.has_value();
+}
+
 // What the options of one run share.
 struct RBatchState {
     RBatchSession session;
@@ -79,6 +96,7 @@ bool RunTool(const std::string& option, const std::vector<std::string>& args, TM
         return AttachTrajectory(path, model, anim, ReportingProgress("Reading " + path));
     }
     if (option == "-frame") return SelectFrameOption(args.front(), model, anim);
+    if (option == "-mdanalysis") return MdAnalysisOption(args.front(), model, anim);
     if (const std::optional<bool> done = RunJobOption(option, args, model, session)) return *done;
     if (option == "-hadd") {
         // The window asks for a Z-matrix first; a run has no one to ask. Files

@@ -61,6 +61,8 @@ constexpr std::array kOptions = std::to_array<ROption>({
     {"-wait", 0, "", "", "wait for the job(s) of -run to end and read the (last step's) results"},
     {"-traj", 1, "File name for -traj is not specified.", "FILE", "load a trajectory (XTC, TRR, DCD, LAMMPS dump, multi-frame GRO/XYZ/PDB) onto the input structure"},
     {"-frame", 1, "Frame number for -frame is not specified.", "N", "make frame N current (1-based; negative counts from the end)"},
+    {"-mdanalysis", 1, "Analysis for -mdanalysis is not specified.", "KIND",
+     "write the trajectory as INPUT_ani.gro for the MD analysis tool: KIND is msd or rdf"},
     {"-json", 1, "File name for -json is not specified.", "FILE", "write the current structure and its results as JSON to FILE"},
     {"-o", 1, "File type for -o is not specified.", "EXT", "save beside the input with extension EXT (xyz, mol, pdb, zvm, ...)"},
     {"-outfile", 1, "File name for -outfile is not specified.", "FILE", "save as FILE"},

@@ -163,6 +163,15 @@ QWidget* TFrameAnimationPanel::CreateCommands()
                         if (!file.isEmpty()) SaveCurrentC(file.toStdString());
                     }),
                     3, 0, 1, 2);
+    grid->addWidget(Button(tr("MSD..."), tr("Mean square displacement in the MD analysis tool"),
+                           [this] { AskMdAnalysis(EMdAnalysis::MSD); }),
+                    4, 0);
+    grid->addWidget(Button(tr("RDF..."), tr("Radial distribution function in the MD analysis tool"),
+                           [this] { AskMdAnalysis(EMdAnalysis::RDF); }),
+                    4, 1);
+    grid->addWidget(Button(tr("Displacement..."), tr("Displacement of the selected atoms in the MD analysis tool"),
+                           [this] { AskMdAnalysis(EMdAnalysis::Displacement); }),
+                    5, 0, 1, 2);
     return box;
 }
 
@@ -337,6 +346,23 @@ bool TFrameAnimationPanel::ExportEachC(const std::string& file)
     if (SaveFramesSeparately(file, m_anim, m_model, error)) return true;
     ReportError(error);
     return false;
+}
+
+void TFrameAnimationPanel::AskMdAnalysis(EMdAnalysis kind)
+{
+    // Refused before asking for a file, so nothing is asked in vain.
+    if (!MdAnalysisApplies(kind, m_anim, m_model)) return;
+    const QString file = QFileDialog::getSaveFileName(this, tr("Save animated gro file"),
+                                                      QString::fromStdString(AnimatedGroName(m_anim, m_model)),
+                                                      tr("Animated gro File (*.gro)"));
+    if (!file.isEmpty()) MdAnalysisC(kind, file.toStdString());
+}
+
+bool TFrameAnimationPanel::MdAnalysisC(EMdAnalysis kind, const std::string& file)
+{
+    const std::optional<RMdAnalysisInput> input = CalcMdAnalysis(kind, m_anim, m_model, file);
+    if (input) ShowMessage(MdAnalysisReport(*input), EMsgType::Information);
+    return input.has_value();
 }
 
 bool TFrameAnimationPanel::SaveCurrentC(const std::string& file)

@@ -1,5 +1,6 @@
 #pragma once
 #include "animation/AnimationModel.h"
+#include "animation/MdAnalysisInput.h"
 
 #include <QWidget>
 #include <functional>
@@ -19,7 +20,8 @@ class QVBoxLayout;
 
 // The animation panel: the frames with their values, a slider, stepping and
 // playing, a plot of the values whose click jumps to a frame, and the
-// commands on the sequence (invert, thin, merge, interpolate, export).
+// commands on the sequence (invert, thin, merge, interpolate, export, MD
+// analysis).
 // It shows frames in the window's model; shown is called after every change
 // of the model, with true when the view should fit the new frame.
 class TFrameAnimationPanel : public QWidget {
@@ -52,6 +54,9 @@ public:
     bool ExportAllC(const std::string& file);
     bool ExportEachC(const std::string& file);
     bool SaveCurrentC(const std::string& file);
+    // The frames as an animated GRO file for the MD analysis tool (file empty:
+    // the default name); says where it went.
+    bool MdAnalysisC(EMdAnalysis kind, const std::string& file);
 
     QListWidget* FrameList() const { return m_list; }
     QSlider* Slider() const { return m_slider; }
@@ -63,6 +68,7 @@ public:
 private:
     QPushButton* Button(const QString& text, const QString& tip, const std::function<void()>& action);
     QWidget* CreateCommands();
+    void AskMdAnalysis(EMdAnalysis kind);
     void CreatePlot();
     void Tick();
     void RefreshList();

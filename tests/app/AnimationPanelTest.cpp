@@ -97,6 +97,27 @@ private slots:
         QVERIFY(!window.findChild<QDockWidget*>("AnimationDock")->isVisible());
     }
 
+    void handsTheTrajectoryToTheAnalysisTool()
+    {
+        TFormMain window;
+        QVERIFY(window.OpenFile(Fixture("traj/spc2-traj.xtc")));
+        TFrameAnimationPanel* panel = window.AnimationPanel();
+        const int frames = panel->FrameList()->count();
+        QVERIFY(frames > 1);
+        ScopedRecording recorder;
+        const std::string file = m_home.filePath("spc2_ani.gro").toStdString();
+        QVERIFY(!panel->MdAnalysisC(EMdAnalysis::Displacement, file)); // nothing selected
+        QCOMPARE(QString::fromStdString(recorder.messages.back().text),
+                 QString("Select a group of atoms on the main window."));
+        QVERIFY(!QFile::exists(QString::fromStdString(file)));
+        QVERIFY(panel->MdAnalysisC(EMdAnalysis::RDF, file));
+        QCOMPARE(QString::fromStdString(recorder.messages.back().text),
+                 QString::fromStdString("The trajectory was written to " + file +
+                                        "; the MD analysis tool takes it as anim_gro."));
+        QVERIFY(window.OpenFile(QString::fromStdString(file)));
+        QCOMPARE(window.AnimationPanel()->FrameList()->count(), frames);
+    }
+
 private:
     QTemporaryDir m_home;
 };

@@ -107,6 +107,8 @@ RCalcResult QECalcResult(const TQEPwout& out)
     if (!out.m_fermiEnergy.empty()) result.fermiEnergyEv = out.m_fermiEnergy.back();
     if (!out.m_highestOccupied.empty()) result.highestOccupiedEv = out.m_highestOccupied.back();
     result.pressureKbar = out.GetPressKbar();
+    result.stepTotalForces = out.m_totalForce;
+    result.stepPressuresKbar = out.m_pressureKbar;
     // Forces belong to the last step only when that step printed them.
     if (!out.m_forces.empty() && static_cast<int>(out.m_forces.size()) >= out.GetNumFrame() - 1 &&
         static_cast<int>(out.m_forces.size()) >= static_cast<int>(out.slEnergy.size())) {

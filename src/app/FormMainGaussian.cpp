@@ -1,5 +1,6 @@
 #include "analysis/Vibration.h"
 #include "app/FormGaussianSetting.h"
+#include "app/FormQEPseudo.h"
 #include "app/FormQESetting.h"
 #include "app/FormQESummary.h"
 #include "app/FormMain.h"
@@ -104,6 +105,7 @@ void TFormMain::CreateSolverMenu()
     qe->addAction(tr("&Setup..."), this, [this] {
         if (EditQEKeyword(m_model, this)) RefreshTitle();
     });
+    qe->addAction(tr("&Configure..."), this, [this] { EditQEPseudo(m_model, this); });
     qe->addAction(tr("Output S&ummary..."), this, &TFormMain::QESummaryC);
 }
 

@@ -51,6 +51,7 @@ TFormQESummary::TFormQESummary(QWidget* parent)
     fixed.setStyleHint(QFont::TypeWriter);
     m_report->setFont(fixed);
     m_report->setReadOnly(true);
+    m_report->setMaximumHeight(170); // the report is a few lines; the table gets the height
     m_steps->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_steps->verticalHeader()->hide();
     auto* left = new QVBoxLayout;
@@ -61,9 +62,9 @@ TFormQESummary::TFormQESummary(QWidget* parent)
     right->addWidget(m_chart, 1);
     right->addWidget(m_chart->CreateExportButtons("qe_summary"));
     auto* layout = new QHBoxLayout(this);
-    layout->addLayout(left, 2);
-    layout->addLayout(right, 3);
-    resize(1100, 650);
+    layout->addLayout(left, 1);
+    layout->addLayout(right, 1);
+    resize(1200, 650);
     connect(m_quantity, &QComboBox::currentIndexChanged, this, &TFormQESummary::Plot);
 }
 

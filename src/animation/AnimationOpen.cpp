@@ -3,7 +3,6 @@
 #include "animation/Psf.h"
 #include "animation/TrajReaders.h"
 #include "fileio/FileExtension.h"
-#include "fileio/FileFormats.h"
 #include "fileio/FileType.h"
 #include "fileio/FileTypeDetect.h"
 #include "fileio/OpenFile.h"
@@ -132,23 +131,16 @@ bool ShowTrajectory(const std::string& file, TTraj traj, TMainModel& model, TAni
     return true;
 }
 
-// A solver output opens as its final structure; the ionic steps that led
-// to it, when there are several, become the frames, the last one shown.
-bool OpenSteps(const std::string& file, EFtype type, const TMainModel& structure, TMainModel& model,
-               TAnimationModel& anim)
+// A solver output opens as its final structure; the steps that led to it,
+// when there are several, become the frames, the last one shown.
+bool ShowSteps(const std::string& file, TGroup<TMainModel> steps, TAnimationModel& anim)
 {
-    const auto reader = FileFormats().frameReaders.find(type);
-    if (reader == FileFormats().frameReaders.end() || !reader->second) return false;
-    TGroup<TMainModel> frames;
-    std::string error;
-    if (!reader->second(file, frames, error) || frames.GetCount() < 2) return false;
-    for (TMainModel& frame : frames) frame.SetFilePath(file);
-    std::vector<std::string> values = TitlesOf(frames);
+    if (steps.GetCount() < 2) return false;
+    std::vector<std::string> values = TitlesOf(steps);
     TAnimationModel read;
-    read.SetModels("ZVM", std::move(frames), std::move(values));
+    read.SetModels("ZVM", std::move(steps), std::move(values));
     read.m_sFilePath = file;
     read.m_iFrame = read.GetNframe() - 1;
-    model = structure;
     anim = std::move(read);
     return true;
 }
@@ -190,8 +182,12 @@ bool OpenWithFrames(const std::string& file, TMainModel& model, TAnimationModel&
         return true;
     }
     TMainModel structure;
-    if (!OpenFile(file, type, structure)) return false;
-    if (OpenSteps(file, type, structure, model, anim)) return true;
+    TGroup<TMainModel> steps;
+    if (!OpenFileWithSteps(file, type, structure, steps)) return false;
+    if (ShowSteps(file, std::move(steps), anim)) {
+        model = std::move(structure);
+        return true;
+    }
     if (ext == "gro" || ext == "pdb" || ext == "ent") {
         TTraj traj;
         bool read = false;

@@ -27,6 +27,7 @@ class TThreeView3D;
 class TFormSpectrumIR;
 class TFormSpectrumUV;
 class TFormSpectrumNMR;
+class TFormQESummary;
 class QTimer;
 
 // The main window: owns the current structure and the current project, lists
@@ -121,6 +122,7 @@ private:
     void IrSpectrumC();
     void UvVisSpectrumC();
     void NmrSpectrumC();
+    void QESummaryC();
     void ExtractedLogC();
     void ImportFchkC();
     void FormChkC();
@@ -169,6 +171,7 @@ private:
     QPointer<TFormSpectrumIR> m_irWindow;
     QPointer<TFormSpectrumUV> m_uvWindow;
     QPointer<TFormSpectrumNMR> m_nmrWindow;
+    QPointer<TFormQESummary> m_qeSummaryWindow;
     QTimer* m_vibrationTimer = nullptr;
     TGroup<RVector3> m_vibrationBase;
     std::vector<RVector3> m_vibrationDisplacement;

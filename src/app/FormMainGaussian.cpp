@@ -1,7 +1,9 @@
 #include "analysis/Vibration.h"
 #include "app/FormGamessSetting.h"
 #include "app/FormGaussianSetting.h"
+#include "app/FormQEPseudo.h"
 #include "app/FormQESetting.h"
+#include "app/FormQESummary.h"
 #include "app/FormMain.h"
 #include "app/FormSpectrumIR.h"
 #include "app/FormSpectrumNMR.h"
@@ -13,6 +15,7 @@
 #include "solvers/MopacOutput.h"
 #include "solvers/NWChemOutput.h"
 #include "solvers/OutputText.h"
+#include "solvers/QEOutputFile.h"
 #include "view/ThreeView3D.h"
 
 #include <QFileDialog>
@@ -113,6 +116,23 @@ void TFormMain::CreateSolverMenu()
     qe->addAction(tr("&Setup..."), this, [this] {
         if (EditQEKeyword(m_model, this)) RefreshTitle();
     });
+    qe->addAction(tr("&Configure..."), this, [this] { EditQEPseudo(m_model, this); });
+    qe->addAction(tr("Output S&ummary..."), this, &TFormMain::QESummaryC);
+}
+
+// The loaded output, or one the user picks.
+void TFormMain::QESummaryC()
+{
+    std::string file = m_model.GetFilePath();
+    if (file.empty() || !IsQEOutput(file))
+        file = QFileDialog::getOpenFileName(this, tr("Select pw.x output file"), QString(),
+                                            "Output(*.out*);;Output(*.pwout*);;All(*)")
+                   .toStdString();
+    if (file.empty()) return;
+    TFormQESummary* window = Reused(m_qeSummaryWindow, this);
+    if (!window->Setup(file)) return;
+    window->show();
+    window->raise();
 }
 
 void TFormMain::GaussianKeywordC()

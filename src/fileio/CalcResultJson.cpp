@@ -55,6 +55,8 @@ void AddCalcResultValues(const RCalcResult& result, RJson& doc)
     if (result.fermiEnergyEv) doc.Set("fermi_energy_ev", *result.fermiEnergyEv);
     if (result.highestOccupiedEv) doc.Set("highest_occupied_ev", *result.highestOccupiedEv);
     if (result.pressureKbar) doc.Set("pressure_kbar", *result.pressureKbar);
+    SetNumbers(doc, "step_total_forces", result.stepTotalForces);
+    SetNumbers(doc, "step_pressures_kbar", result.stepPressuresKbar);
     if (!result.thermo.empty()) {
         RJson thermo = RJson::MakeObject();
         // JSON has no NaN or infinity: a blown-up run leaves those columns out.

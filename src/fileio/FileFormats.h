@@ -13,6 +13,10 @@ class TMainModel;
 // with error set for the caller to show.
 using TStructureReader = std::function<bool(const std::string& file, TMainModel& model, std::string& error)>;
 using TFramesReader = std::function<bool(const std::string& file, TGroup<TMainModel>& frames, std::string& error)>;
+// A solver output read once: its final structure with the results into
+// model, and the geometry of each step into steps for the animation.
+using TStepsReader =
+    std::function<bool(const std::string& file, TMainModel& model, TGroup<TMainModel>& steps, std::string& error)>;
 using TStructureWriter = std::function<bool(const std::string& file, const TMainModel& model, std::string& error)>;
 // What follows a successful read, on the model or on every frame (bond
 // perception for formats without bonds, for example).
@@ -45,6 +49,7 @@ struct RContentTests {
 struct RFileFormats {
     std::map<EFtype, TStructureReader> readers;
     std::map<EFtype, TFramesReader> frameReaders; // multi-frame kinds
+    std::map<EFtype, TStepsReader> stepReaders;   // solver outputs whose steps open as frames
     std::map<EFtype, TStructureWriter> writers;
     std::map<EFtype, TAfterRead> afterRead;
     RContentTests contentTests;

@@ -80,21 +80,26 @@ void RunAfterRead(EFtype type, TMainModel& model)
     if (step != FileFormats().afterRead.end() && step->second) step->second(model);
 }
 
-bool OpenSingleFrame(const std::string& file, EFtype type, TMainModel& model)
+// A solver output also gives the geometries of its steps when steps is not
+// null (emptied for other kinds), from the same reading.
+bool OpenSingleFrame(const std::string& file, EFtype type, TMainModel& model, TGroup<TMainModel>* steps = nullptr)
 {
     if (!CanRead(type, file)) return false;
     if (type == FTYPE_MOPAC_OUT) {
         ShowError("Reading MOPAC .out file is not currently supported.");
         return false;
     }
+    const auto stepReader = FileFormats().stepReaders.find(type);
+    const bool withSteps = steps && stepReader != FileFormats().stepReaders.end() && stepReader->second;
     const auto reader = FileFormats().readers.find(type);
-    if (reader == FileFormats().readers.end() || !reader->second) {
+    if (!withSteps && (reader == FileFormats().readers.end() || !reader->second)) {
         ReportNoReader(type, file);
         return false;
     }
     TMainModel read;
+    TGroup<TMainModel> readSteps;
     std::string error;
-    if (!reader->second(file, read, error)) {
+    if (!(withSteps ? stepReader->second(file, read, readSteps, error) : reader->second(file, read, error))) {
         ReportReadFailure(type, error);
         return false;
     }
@@ -104,7 +109,9 @@ bool OpenSingleFrame(const std::string& file, EFtype type, TMainModel& model)
     }
     RunAfterRead(type, read);
     MarkOpened(read, file);
+    for (TMainModel& step : readSteps) step.SetFilePath(file);
     model = std::move(read);
+    if (steps) *steps = std::move(readSteps);
     return true;
 }
 
@@ -151,6 +158,12 @@ bool OpenFile(const std::string& file, EFtype type, TMainModel& model)
 {
     if (IsMultiFrameType(type)) return OpenFrames(file, type, model, nullptr);
     return OpenSingleFrame(file, type, model);
+}
+
+bool OpenFileWithSteps(const std::string& file, EFtype type, TMainModel& model, TGroup<TMainModel>& steps)
+{
+    if (IsMultiFrameType(type)) return OpenFrames(file, type, model, nullptr);
+    return OpenSingleFrame(file, type, model, &steps);
 }
 
 bool OpenAnimation(const std::string& file, TMainModel& model, TGroup<TMainModel>& frames)

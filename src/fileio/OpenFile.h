@@ -19,6 +19,9 @@ bool OpenAnimation(const std::string& file, TMainModel& model, TGroup<TMainModel
 // kinds apart reads the whole file.
 bool OpenFile(const std::string& file, EFtype type, TMainModel& model);
 bool OpenAnimation(const std::string& file, EFtype type, TMainModel& model, TGroup<TMainModel>& frames);
+// A single structure as OpenFile; a solver output also puts the geometries
+// of its steps into steps (from the same reading), any other kind empties it.
+bool OpenFileWithSteps(const std::string& file, EFtype type, TMainModel& model, TGroup<TMainModel>& steps);
 // Merges a single-frame file into model, adds the new atoms to the
 // multi-selection and marks model modified. beforeMerge runs once the file is
 // read, just before model changes (the place for an undo snapshot); when it

@@ -41,6 +41,8 @@ struct RCalcResult {
     std::optional<double> fermiEnergyEv;   // last one printed
     std::optional<double> highestOccupiedEv;
     std::optional<double> pressureKbar;
+    std::vector<double> stepTotalForces;   // per ionic step, as totalForce
+    std::vector<double> stepPressuresKbar; // per stress block printed
     std::vector<RVector3> forces;          // eV/angstrom, last step, atom order
     // MD programs: the last thermo row by column name, energies in thermoEnergyUnit.
     std::vector<std::pair<std::string, double>> thermo;

@@ -285,7 +285,7 @@ bool ReadGamessOutputFile(const std::string& file, TMainModel& model, std::strin
     return ReadQMOutputFile(file, ParseGamessOutput, model, error);
 }
 
-bool ReadGamessOutputFrames(const std::string& file, TGroup<TMainModel>& models, std::string& error)
+bool ReadGamessOutputSteps(const std::string& file, TMainModel& model, TGroup<TMainModel>& steps, std::string& error)
 {
-    return ReadQMOutputFrames(file, ParseGamessOutput, models, error);
+    return ReadQMOutputSteps(file, ParseGamessOutput, model, steps, error);
 }

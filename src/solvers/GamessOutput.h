@@ -13,7 +13,7 @@ bool IsGamessOutput(const std::string& file);
 // was read up to there, with a warning.
 RQMOutput ParseGamessOutput(const std::vector<std::string>& lines);
 
-// Dispatcher entries: the final geometry and results, and the geometries
-// of an optimisation as frames.
+// Dispatcher entries: the final geometry and results, alone or with the
+// geometries of an optimisation as frames.
 bool ReadGamessOutputFile(const std::string& file, TMainModel& model, std::string& error);
-bool ReadGamessOutputFrames(const std::string& file, TGroup<TMainModel>& models, std::string& error);
+bool ReadGamessOutputSteps(const std::string& file, TMainModel& model, TGroup<TMainModel>& steps, std::string& error);

@@ -187,6 +187,19 @@ const std::array kSummaryMarkers{
     "NMR only allowed for single points", "Atom specifications unexpectedly found", "Bad file opened by FileIO",
     "Bad length for file", "RdChkP:  Unable to locate"};
 
+// Every pass over a file's lines, the final geometry into model.
+bool ReadGaussianOutput(const std::string& file, TMainModel& model, RGaussianOutput& output, std::string& error)
+{
+    std::vector<std::string> lines;
+    if (!ReadTextLines(file, lines)) {
+        error = "ERROR: Cannot open " + file;
+        return false;
+    }
+    if (ReadGaussianOutputLines(lines, file, model, output)) return true;
+    error = "Coordinate not found\n" + file;
+    return false;
+}
+
 } // namespace
 
 bool IsGaussianOutput(const std::string& file)
@@ -350,31 +363,23 @@ bool ReadGaussianOutputLines(const std::vector<std::string>& lines, const std::s
 
 bool ReadGaussianOutputFile(const std::string& file, TMainModel& model, std::string& error)
 {
-    std::vector<std::string> lines;
-    if (!ReadTextLines(file, lines)) {
-        error = "ERROR: Cannot open " + file;
-        return false;
-    }
     RGaussianOutput output;
-    if (ReadGaussianOutputLines(lines, file, model, output)) return true;
-    error = "Coordinate not found\n" + file;
-    return false;
+    return ReadGaussianOutput(file, model, output, error);
 }
 
-bool ReadGaussianOutputFrames(const std::string& file, TGroup<TMainModel>& models, std::string& error)
+bool ReadGaussianOutputSteps(const std::string& file, TMainModel& model, TGroup<TMainModel>& steps, std::string& error)
 {
-    std::vector<std::string> lines;
-    if (!ReadTextLines(file, lines)) {
-        error = "ERROR: Cannot open " + file;
-        return false;
+    TMainModel final;
+    RGaussianOutput output;
+    if (!ReadGaussianOutput(file, final, output, error)) return false;
+    TGroup<TMainModel> read;
+    for (const RGaussianFrame& frame : output.frames) {
+        TMainModel step;
+        AddFrameAtoms(frame, step);
+        step.ConnectBondsAll();
+        read.Add(std::move(step));
     }
-    for (const RGaussianFrame& frame : ReadGaussianFrames(lines)) {
-        TMainModel model;
-        AddFrameAtoms(frame, model);
-        model.ConnectBondsAll();
-        models.Add(std::move(model));
-    }
-    if (!models.Empty()) return true;
-    error = "Coordinate not found\n" + file;
-    return false;
+    model = std::move(final);
+    steps = std::move(read);
+    return true;
 }

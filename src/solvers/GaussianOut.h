@@ -48,7 +48,8 @@ bool ReadGaussianOutputLines(const std::vector<std::string>& lines, const std::s
                              RGaussianOutput& output);
 // The dispatcher's entry: a file, its final geometry and results.
 bool ReadGaussianOutputFile(const std::string& file, TMainModel& model, std::string& error);
-// The frames of an optimisation, IRC or scan as models, for animation.
-bool ReadGaussianOutputFrames(const std::string& file, TGroup<TMainModel>& models, std::string& error);
+// The same with the frames of an optimisation, IRC or scan as models, for
+// animation, from one reading of the file.
+bool ReadGaussianOutputSteps(const std::string& file, TMainModel& model, TGroup<TMainModel>& steps, std::string& error);
 
 RCalcResult GaussianCalcResult(const TMainModel& model, const RGaussianOutput& output);

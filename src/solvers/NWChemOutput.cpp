@@ -251,7 +251,7 @@ bool ReadNWChemOutputFile(const std::string& file, TMainModel& model, std::strin
     return ReadQMOutputFile(file, ParseNWChemOutput, model, error);
 }
 
-bool ReadNWChemOutputFrames(const std::string& file, TGroup<TMainModel>& models, std::string& error)
+bool ReadNWChemOutputSteps(const std::string& file, TMainModel& model, TGroup<TMainModel>& steps, std::string& error)
 {
-    return ReadQMOutputFrames(file, ParseNWChemOutput, models, error);
+    return ReadQMOutputSteps(file, ParseNWChemOutput, model, steps, error);
 }

@@ -14,4 +14,4 @@ bool IsNWChemOutput(const std::string& file);
 RQMOutput ParseNWChemOutput(const std::vector<std::string>& lines);
 
 bool ReadNWChemOutputFile(const std::string& file, TMainModel& model, std::string& error);
-bool ReadNWChemOutputFrames(const std::string& file, TGroup<TMainModel>& models, std::string& error);
+bool ReadNWChemOutputSteps(const std::string& file, TMainModel& model, TGroup<TMainModel>& steps, std::string& error);

@@ -37,6 +37,16 @@ std::string FrameText(const TQEPwout& out, int frame)
     return std::to_string(frame + 1);
 }
 
+// The last geometry with the results of the run.
+bool FinalModel(const TQEPwout& out, TMainModel& model, std::string& error)
+{
+    TMainModel read;
+    if (!QEStructureToModel(*out.GetLast(), read, error)) return false;
+    read.m_pCalcResult = std::make_shared<RCalcResult>(QECalcResult(out));
+    model = std::move(read);
+    return true;
+}
+
 } // namespace
 
 bool IsQEOutput(const std::string& file)
@@ -97,6 +107,8 @@ RCalcResult QECalcResult(const TQEPwout& out)
     if (!out.m_fermiEnergy.empty()) result.fermiEnergyEv = out.m_fermiEnergy.back();
     if (!out.m_highestOccupied.empty()) result.highestOccupiedEv = out.m_highestOccupied.back();
     result.pressureKbar = out.GetPressKbar();
+    result.stepTotalForces = out.m_totalForce;
+    result.stepPressuresKbar = out.m_pressureKbar;
     // Forces belong to the last step only when that step printed them.
     if (!out.m_forces.empty() && static_cast<int>(out.m_forces.size()) >= out.GetNumFrame() - 1 &&
         static_cast<int>(out.m_forces.size()) >= static_cast<int>(out.slEnergy.size())) {
@@ -109,19 +121,14 @@ RCalcResult QECalcResult(const TQEPwout& out)
 bool ReadQEOutputFile(const std::string& file, TMainModel& model, std::string& error)
 {
     TQEPwout out;
-    if (!Load(file, out, error)) return false;
-    TMainModel read;
-    if (!QEStructureToModel(*out.GetLast(), read, error)) return false;
-    read.m_pCalcResult = std::make_shared<RCalcResult>(QECalcResult(out));
-    model = std::move(read);
-    return true;
+    return Load(file, out, error) && FinalModel(out, model, error);
 }
 
-bool ReadQEOutputFrames(const std::string& file, TGroup<TMainModel>& frames, std::string& error)
+bool ReadQEOutputSteps(const std::string& file, TMainModel& model, TGroup<TMainModel>& steps, std::string& error)
 {
     TQEPwout out;
-    if (!Load(file, out, error)) return false;
-    const auto result = std::make_shared<RCalcResult>(QECalcResult(out));
+    TMainModel final;
+    if (!Load(file, out, error) || !FinalModel(out, final, error)) return false;
     TGroup<TMainModel> read;
     for (int i = 0; i < out.GetNumFrame(); ++i) {
         const RQEStructure* step = out.GetFrame(i);
@@ -129,9 +136,10 @@ bool ReadQEOutputFrames(const std::string& file, TGroup<TMainModel>& frames, std
         TMainModel frame;
         if (!QEStructureToModel(*step, frame, error)) return false;
         frame.m_sample = FrameText(out, i);
-        frame.m_pCalcResult = result;
+        frame.m_pCalcResult = final.m_pCalcResult;
         read.Add(std::move(frame));
     }
-    frames = std::move(read);
+    model = std::move(final);
+    steps = std::move(read);
     return true;
 }

@@ -22,7 +22,8 @@ bool QEStructureToModel(const RQEStructure& structure, TMainModel& model, std::s
 // What "-json" and the summary report of a run.
 RCalcResult QECalcResult(const TQEPwout& out);
 
-// The dispatcher's entries: the last geometry with the results, and one
-// model per ionic step (its energy as the frame's text).
+// The dispatcher's entries: the last geometry with the results, alone or
+// with one model per ionic step (its energy as the frame's text), from one
+// reading of the file.
 bool ReadQEOutputFile(const std::string& file, TMainModel& model, std::string& error);
-bool ReadQEOutputFrames(const std::string& file, TGroup<TMainModel>& frames, std::string& error);
+bool ReadQEOutputSteps(const std::string& file, TMainModel& model, TGroup<TMainModel>& steps, std::string& error);

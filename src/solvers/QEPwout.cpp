@@ -430,6 +430,7 @@ void TPwoutParser::ReadStress(size_t i)
         for (int j = 0; j < 3; ++j) stress[static_cast<size_t>(3 * k + j)] = v[static_cast<size_t>(j)];
     }
     m_out.m_stress = stress;
+    m_out.m_pressureKbar.push_back(m_out.GetPressKbar());
     m_skipTo = i + 4;
 }
 

@@ -41,6 +41,7 @@ public:
     std::vector<double> m_highestOccupied; // eV, insulators' counterpart of the Fermi energy
     std::string m_smearingContrib;         // Ry, as printed
     std::optional<std::array<double, 9>> m_stress; // Ry/bohr^3, last step, row by row
+    std::vector<double> m_pressureKbar;            // of each stress block, in order
 
     bool m_bFCP = false;
     std::vector<double> m_fcpCharges;

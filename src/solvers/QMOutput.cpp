@@ -47,6 +47,19 @@ void AddAtoms(const RQMFrame& frame, TMainModel& model)
     }
 }
 
+// The final geometry and results into model, the parsed output kept.
+bool ReadQMOutput(const std::string& file, TQMOutputParser parse, TMainModel& model, RQMOutput& output,
+                  std::string& error)
+{
+    if (!ParseQMOutputFile(file, parse, output, error)) return false;
+    if (!ApplyQMOutput(output, model, error)) {
+        error += "\n" + file;
+        return false;
+    }
+    if (!output.warning.empty()) ShowMessage(output.warning + "\n" + file, EMsgType::Warning);
+    return true;
+}
+
 } // namespace
 
 RCalcResult QMCalcResult(const TMainModel& model, const RQMOutput& output)
@@ -115,29 +128,25 @@ bool ParseQMOutputFile(const std::string& file, TQMOutputParser parse, RQMOutput
 bool ReadQMOutputFile(const std::string& file, TQMOutputParser parse, TMainModel& model, std::string& error)
 {
     RQMOutput output;
-    if (!ParseQMOutputFile(file, parse, output, error)) return false;
-    if (!ApplyQMOutput(output, model, error)) {
-        error += "\n" + file;
-        return false;
-    }
-    if (!output.warning.empty()) ShowMessage(output.warning + "\n" + file, EMsgType::Warning);
-    return true;
+    return ReadQMOutput(file, parse, model, output, error);
 }
 
-bool ReadQMOutputFrames(const std::string& file, TQMOutputParser parse, TGroup<TMainModel>& models,
-                        std::string& error)
+bool ReadQMOutputSteps(const std::string& file, TQMOutputParser parse, TMainModel& model, TGroup<TMainModel>& steps,
+                       std::string& error)
 {
+    TMainModel final;
     RQMOutput output;
-    if (!ParseQMOutputFile(file, parse, output, error)) return false;
+    if (!ReadQMOutput(file, parse, final, output, error)) return false;
+    TGroup<TMainModel> read;
     for (const RQMFrame& frame : output.frames) {
-        TMainModel model;
-        AddAtoms(frame, model);
-        model.ConnectBondsAll();
-        models.Add(std::move(model));
+        TMainModel step;
+        AddAtoms(frame, step);
+        step.ConnectBondsAll();
+        read.Add(std::move(step));
     }
-    if (!models.Empty()) return true;
-    error = "Coordinates not found.\n" + file;
-    return false;
+    model = std::move(final);
+    steps = std::move(read);
+    return true;
 }
 
 bool ReadQMOutputProp(const std::string& file, TQMProp& prop, std::string& error)

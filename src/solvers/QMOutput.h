@@ -52,10 +52,11 @@ using TQMOutputParser = RQMOutput (*)(const std::vector<std::string>& lines);
 // The final geometry with charges and results into model (atoms replaced);
 // false with error set when the output holds no geometry, model untouched.
 bool ApplyQMOutput(const RQMOutput& output, TMainModel& model, std::string& error);
-// Dispatcher entries: the final geometry of a file, and its frames as models.
+// Dispatcher entries: the final geometry of a file with its results, alone
+// or with every frame as a model, from one reading of the file.
 bool ReadQMOutputFile(const std::string& file, TQMOutputParser parse, TMainModel& model, std::string& error);
-bool ReadQMOutputFrames(const std::string& file, TQMOutputParser parse, TGroup<TMainModel>& models,
-                        std::string& error);
+bool ReadQMOutputSteps(const std::string& file, TQMOutputParser parse, TMainModel& model, TGroup<TMainModel>& steps,
+                       std::string& error);
 // The properties of a GAMESS or NWChem output (by its content); false with
 // error set when the file is neither or cannot be read.
 bool ReadQMOutputProp(const std::string& file, TQMProp& prop, std::string& error);

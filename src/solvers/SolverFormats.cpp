@@ -29,6 +29,7 @@ void AddContentTest(std::vector<RNamedContentTest>& tests, const std::string& na
 void AddSolverFormats(RFileFormats& formats)
 {
     formats.readers[FTYPE_GAUSSIAN_OUT] = ReadGaussianOutputFile;
+    formats.stepReaders[FTYPE_GAUSSIAN_OUT] = ReadGaussianOutputSteps;
     formats.readers[FTYPE_GAUSSIAN_FCHK] = ReadGaussianFchkFile;
     formats.readers[FTYPE_GAUSSIAN_IN] = TGaussianFileIO::ReadGJF;
     // Structures from SD files carry formal charges only in their bonds.
@@ -36,18 +37,18 @@ void AddSolverFormats(RFileFormats& formats)
         return TGaussianFileIO::SaveGJF(file, model, LowerExtension(model.GetFilePath()) == "sdf");
     };
     formats.readers[FTYPE_QE_OUT] = ReadQEOutputFile;
-    formats.frameReaders[FTYPE_QE_OUT] = ReadQEOutputFrames;
+    formats.stepReaders[FTYPE_QE_OUT] = ReadQEOutputSteps;
     formats.afterRead[FTYPE_QE_OUT] = [](TMainModel& model) { model.ConnectBondsAll(); };
     AddContentTest(formats.contentTests.solverOutputs, "gaussian", IsGaussianOutput);
     AddContentTest(formats.contentTests.solverOutputs, "quantumespresso", IsQEOutput);
     formats.readers[FTYPE_GAMESS_OUT] = ReadGamessOutputFile;
-    formats.frameReaders[FTYPE_GAMESS_OUT] = ReadGamessOutputFrames;
+    formats.stepReaders[FTYPE_GAMESS_OUT] = ReadGamessOutputSteps;
     AddContentTest(formats.contentTests.solverOutputs, "gamess", IsGamessOutput);
     formats.readers[FTYPE_GAMESS_IN] = ReadGamessInputFile;
     formats.writers[FTYPE_GAMESS_IN] = SaveGamessInput;
     formats.afterRead[FTYPE_GAMESS_IN] = [](TMainModel& model) { model.ConnectBondsAll(); };
     formats.readers[FTYPE_NWCHEM_OUT] = ReadNWChemOutputFile;
-    formats.frameReaders[FTYPE_NWCHEM_OUT] = ReadNWChemOutputFrames;
+    formats.stepReaders[FTYPE_NWCHEM_OUT] = ReadNWChemOutputSteps;
     AddContentTest(formats.contentTests.solverOutputs, "nwchem", IsNWChemOutput);
     formats.writers[FTYPE_NWCHEM_IN] = SaveNWChemInput;
     formats.readers[FTYPE_QE_IN] = ReadQEInputFile;

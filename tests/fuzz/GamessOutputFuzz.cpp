@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)IsGamessOutput(file);
     (void)ReadGamessOutputFile(file, model, error);
     TGroup<TMainModel> frames;
-    (void)ReadGamessOutputFrames(file, frames, error);
+    TMainModel final;
+    (void)ReadGamessOutputSteps(file, final, frames, error);
     return 0;
 }

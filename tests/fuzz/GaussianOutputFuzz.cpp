@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)IsGaussianOutput(file);
     (void)ReadGaussianOutputFile(file, model, error);
     TGroup<TMainModel> frames;
-    (void)ReadGaussianOutputFrames(file, frames, error);
+    TMainModel final;
+    (void)ReadGaussianOutputSteps(file, final, frames, error);
     TMainModel fchk;
     (void)ReadGaussianFchkFile(file, fchk, error);
     return 0;

@@ -13,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)IsNWChemOutput(file);
     (void)ReadNWChemOutputFile(file, model, error);
     TGroup<TMainModel> frames;
-    (void)ReadNWChemOutputFrames(file, frames, error);
+    TMainModel final;
+    (void)ReadNWChemOutputSteps(file, final, frames, error);
     return 0;
 }

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)IsQEOutput(file);
     (void)ReadQEOutputFile(file, model, error);
     TGroup<TMainModel> frames;
-    (void)ReadQEOutputFrames(file, frames, error);
+    TMainModel final;
+    (void)ReadQEOutputSteps(file, final, frames, error);
     TMainModel structure;
     if (ReadQEInputFile(file, structure, error)) {
         TQEParams param;

@@ -68,10 +68,14 @@ TEST(GamessOutput, OptimisationStepsAreFramesEndingAtTheConvergedGeometry)
     EXPECT_DOUBLE_EQ(out.finalGeometry->positions[0].y, -0.2341505881);
     EXPECT_DOUBLE_EQ(out.mulliken[0], -0.004473); // the last population analysis
     // the first geometry is the input one, printed in bohr
+    TMainModel final;
     TGroup<TMainModel> frames;
     std::string error;
-    ASSERT_TRUE(ReadGamessOutputFrames(FixturePath("gamess/us2018_dvb_gopt_a.out"), frames, error));
+    ASSERT_TRUE(ReadGamessOutputSteps(FixturePath("gamess/us2018_dvb_gopt_a.out"), final, frames, error));
     EXPECT_EQ(frames.GetCount(), 7);
+    EXPECT_EQ(final.GetAtomCount(), frames[6].GetAtomCount());
+    ASSERT_TRUE(final.m_pCalcResult);
+    EXPECT_EQ(final.m_pCalcResult->frames, 7);
 }
 
 TEST(GamessOutput, VibrationsWithoutRigidModesCarryIntensitiesAndDisplacements)

@@ -82,6 +82,10 @@ TEST(QEPwout, FermiEnergyStressMdAndCellsOfTheFixtures)
     const RVector3 cross{cell[1].y * cell[2].z - cell[1].z * cell[2].y, cell[1].z * cell[2].x - cell[1].x * cell[2].z,
                          cell[1].x * cell[2].y - cell[1].y * cell[2].x};
     EXPECT_NEAR(cell[0] * cross, 40.70965, 1e-3);
+    // One pressure per step, as the "P=" of each stress block.
+    ASSERT_EQ(vc.m_pressureKbar.size(), 19u);
+    EXPECT_NEAR(vc.m_pressureKbar.front(), 217.54, 0.01);
+    EXPECT_NEAR(vc.m_pressureKbar.back(), -0.15, 0.01);
 
     TQEPwout scf;
     ASSERT_TRUE(scf.Create(FixturePath("qe/pw_scf.out")));
@@ -102,6 +106,7 @@ TEST(QEPwout, FermiEnergyStressMdAndCellsOfTheFixtures)
     EXPECT_DOUBLE_EQ(md.m_constOfMotion.back(), -14.44794104);
     EXPECT_EQ(md.GetPress(), 0.0); // no stress block
     EXPECT_FALSE(md.m_stress.has_value());
+    EXPECT_TRUE(md.m_pressureKbar.empty());
 
     TQEPwout relax;
     ASSERT_TRUE(relax.Create(FixturePath("qe/pw_relax.out")));
@@ -218,6 +223,8 @@ TEST(QEPwout, OpensThroughTheDispatcherWithStepsAsFrames)
     EXPECT_DOUBLE_EQ(*result.finalEnergy, -25.49953628 / 2);
     EXPECT_DOUBLE_EQ(*result.fermiEnergyEv, 8.1774);
     EXPECT_EQ(result.frames, 19);
+    EXPECT_EQ(result.stepPressuresKbar.size(), 19u);
+    EXPECT_EQ(result.stepTotalForces.size(), 19u);
     // The first frame is the input cell, the last the relaxed one.
     TMainModel first;
     ASSERT_TRUE(anim.LoadC(0, first));

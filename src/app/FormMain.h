@@ -96,6 +96,7 @@ private:
     void MopacSetupC();
     void RunMopacJobC();
     void MopacWorkflowC();
+    void RunKeywordJobC();
     void OpenResultC(const QString& workDir);
     // Edit menu and its tool bar entries (EditMenuActions.cpp).
     void CreateEditMenu();

@@ -27,6 +27,7 @@ void TFormMain::CreateCalculationMenu()
     calc->addAction(tr("&MOPAC Setup..."), this, &TFormMain::MopacSetupC);
     calc->addAction(tr("&Run MOPAC Job..."), this, &TFormMain::RunMopacJobC);
     calc->addAction(tr("MOPAC &Workflow..."), this, &TFormMain::MopacWorkflowC);
+    calc->addAction(tr("&Keyword Text Job..."), this, &TFormMain::RunKeywordJobC);
     calc->addSeparator();
     calc->addAction(tr("Server &Profiles..."), this, [this] {
         const std::string file = GetUserProfileFile();

@@ -1,6 +1,7 @@
 #include "solvers/SolverFormats.h"
 #include "fileio/FileExtension.h"
 #include "fileio/FileFormats.h"
+#include "solvers/CndosOutput.h"
 #include "solvers/GamessOutput.h"
 #include "solvers/GaussianFchk.h"
 #include "solvers/GaussianGjf.h"
@@ -46,6 +47,8 @@ void AddSolverFormats(RFileFormats& formats)
     formats.frameReaders[FTYPE_NWCHEM_OUT] = ReadNWChemOutputFrames;
     AddContentTest(formats.contentTests.solverOutputs, "nwchem", IsNWChemOutput);
     formats.writers[FTYPE_NWCHEM_IN] = SaveNWChemInput;
+    formats.readers[FTYPE_CNDOS_OUT] = ReadCndosOutputFile;
+    formats.afterRead[FTYPE_CNDOS_OUT] = [](TMainModel& model) { model.ConnectBondsAll(); };
     formats.readers[FTYPE_QE_IN] = ReadQEInputFile;
     formats.writers[FTYPE_QE_IN] = SaveQEInput;
     formats.afterRead[FTYPE_QE_IN] = [](TMainModel& model) { model.ConnectBondsAll(); };

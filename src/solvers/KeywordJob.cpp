@@ -63,6 +63,7 @@ std::optional<std::vector<std::string>> ReadFamilyKeyword(const RSolverFamilyMem
     const std::string solver(SolverDisplayName(member.m_solver));
     std::vector<std::string> lines;
     std::error_code ec;
+    if (file.empty() && member.m_builtinKeyword && !fs::exists(path, ec)) return member.m_builtinKeyword();
     if (!fs::is_regular_file(path, ec) || !ReadFileLines(path, lines)) {
         ShowMessage("ERROR: Cannot read the " + solver + " keyword text " + path, EMsgType::Error);
         return std::nullopt;
@@ -80,6 +81,11 @@ bool WriteKeywordJobFiles(const std::string& folder, const TMainModel& model, co
                           const std::vector<std::string>& keyword, bool inProject, RSaveProjResult& files, bool remote)
 {
     if (!SaveJobInputStructure(folder, model)) return false;
+    const fs::path used = fs::path(folder) / ("used." + std::string(member.m_fileTag));
+    if (member.m_saveUsedSet && !member.m_saveUsedSet(keyword, used.string())) {
+        ShowMessage("ERROR: Cannot write " + used.string(), EMsgType::Error);
+        return false;
+    }
     const std::string program =
         remote ? TProgramPath::GetCommandName(member.m_program) : TProgramPath::Get(member.m_program);
     const std::string input(member.m_input), output(member.m_output);

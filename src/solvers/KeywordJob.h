@@ -17,11 +17,13 @@ std::string KeywordJobConfName(const RSolverFamilyMember& member);
 std::string KeywordJobConf(const RSolverFamilyMember& member, const std::string& program, bool inProject);
 
 // The keyword text of a job: the lines of file, or of the member's default
-// file in the user's preference folder when file is empty. Nullopt after a
-// message when it cannot be read or has no coordinate placeholder.
+// file in the user's preference folder when file is empty (its built-in set
+// when it has one and that file does not exist). Nullopt after a message when
+// it cannot be read or has no coordinate placeholder.
 std::optional<std::vector<std::string>> ReadFamilyKeyword(const RSolverFamilyMember& member, const std::string& file);
 
-// Fills folder with "input.zvm", the input (the keyword text with the
+// Fills folder with "input.zvm", "used." + file tag for a member with a set-up,
+// the input (the keyword text with the
 // structure's coordinates), the configuration and "run.sh". A remote job runs
 // the program of the server's PATH. False after a message.
 bool WriteKeywordJobFiles(const std::string& folder, const TMainModel& model, const RSolverFamilyMember& member,

@@ -1,4 +1,5 @@
 #include "solvers/SolverFamily.h"
+#include "solvers/CndosParam.h"
 
 #include <array>
 
@@ -9,7 +10,8 @@ using S = ERemoteSolver;
 // The input and output names carry the extensions the file dispatcher knows
 // the member's files by, so that a job's files open as what they are.
 constexpr std::array kFamily = std::to_array<RSolverFamilyMember>({
-    {S::SOLVER_CNDOS, "cndset", "cndos_default.zvx", "cndos_preset.txt", "cnd.cnd", "cnd.lst", EProgram::CNDOS, false},
+    {S::SOLVER_CNDOS, "cndset", "cndos_default.zvx", "cndos_preset.txt", "cnd.cnd", "cnd.lst", EProgram::CNDOS, false,
+     GetCndosKeywordDefault, SaveCndosUsedSet},
     {S::SOLVER_TURBOMOLE, "tmset", "turbomole_default.zvx", "", "coord", "tm.log", EProgram::Turbomole, false},
     {S::SOLVER_DCDFTBMD, "dcset", "dcdftbmd_default.zvx", "", "dftb.inp", "dftb.out", EProgram::DCDFTBMD, true},
     {S::SOLVER_TOWHEE, "twhset", "towhee_default.zvx", "towhee_preset.txt", "towhee_input", "towhee.log",

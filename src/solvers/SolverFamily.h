@@ -3,7 +3,9 @@
 #include "jobs/RemoteSolver.h"
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 // A solver whose input the user writes as a keyword text around the
 // coordinate placeholder, and what its jobs are made of.
@@ -16,6 +18,11 @@ struct RSolverFamilyMember {
     std::string_view m_output;      // where the job's output goes
     EProgram m_program;
     bool m_inputAsArgument; // the program takes its input as an argument, not on stdin
+    // For a member with a set-up of its own: the keyword text of its built-in
+    // set, used when the user has no default file, and the writer of its set
+    // into a job folder ("used." + file tag).
+    std::vector<std::string> (*m_builtinKeyword)() = nullptr;
+    bool (*m_saveUsedSet)(const std::vector<std::string>& keyword, const std::string& file) = nullptr;
 };
 
 std::span<const RSolverFamilyMember> SolverFamily();

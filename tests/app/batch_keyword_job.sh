@@ -26,11 +26,11 @@ printf '3\nwater\nO 0 0 0.1\nH 0.78 0 -0.45\nH -0.78 0 -0.45\n' > "$dir/water.xy
 printf 'CNDO/S water\n%%ZV_XYZ%%\nEND\n' > "$dir/kw.txt"
 cd "$dir"
 
-# No keyword text and no default file: a clear message, no folder.
-if "$zelvane" water.xyz -s -project "$dir/P.zvpj" -run cndos > out.txt 2>&1; then
+# No keyword text and no default file (Towhee has no built-in set): a clear message, no folder.
+if "$zelvane" water.xyz -s -project "$dir/P.zvpj" -run towhee > out.txt 2>&1; then
   echo "a job without keyword text was made"; exit 1
 fi
-grep -q "Cannot read the CNDO/S keyword text" out.txt
+grep -q "Cannot read the Towhee keyword text" out.txt
 if ls -d "$dir"/P.zvpjdata/work* 2> /dev/null; then echo "a folder was left"; exit 1; fi
 
 PATH="$work/bin:$PATH" "$zelvane" water.xyz -s -project "$dir/P.zvpj" -keywords kw.txt -run cndos -wait -json uv.json

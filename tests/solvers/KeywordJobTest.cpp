@@ -1,4 +1,6 @@
 #include "solvers/KeywordJob.h"
+#include "fileio/FileIoFixtures.h"
+#include "solvers/CndosParam.h"
 #include "jobs/ProjOpen.h"
 #include "model/MainModel.h"
 #include "support/RecordingInteraction.h"
@@ -95,6 +97,32 @@ TEST(KeywordJob, KeywordTextMustBeReadableAndHoldThePlaceholder)
     EXPECT_NE(rec.messages.back().text.find("has no %ZV_XYZ% line"), std::string::npos);
     EXPECT_FALSE(ReadFamilyKeyword(towhee, (dir.Path() / "missing.txt").string()));
     EXPECT_NE(rec.messages.back().text.find("Cannot read the Towhee keyword text"), std::string::npos);
+}
+
+// CNDO/S has a set-up of its own: without the user's default file its
+// built-in set is the text, and the job keeps the set it was made from.
+TEST(KeywordJob, CndosFallsBackToItsBuiltInSetAndKeepsTheUsedSet)
+{
+    ScopedUserHome home;
+    const RSolverFamilyMember& cndos = *SolverFamilyMemberOf(S::SOLVER_CNDOS);
+    EXPECT_EQ(ReadFamilyKeyword(cndos, ""), GetCndosKeywordDefault());
+    home.Write("UserPref/cndos_default.zvx", "CNDO/S mine\nCHARGE=1 MULT=2 NSTATES=4\n%ZV_XYZ%\nEND\n");
+    const std::optional<std::vector<std::string>> keyword = ReadFamilyKeyword(cndos, "");
+    ASSERT_TRUE(keyword);
+    EXPECT_EQ(keyword->front(), "CNDO/S mine");
+
+    TempDir dir;
+    RSaveProjResult files;
+    ASSERT_TRUE(WriteKeywordJobFiles(dir.Path().string(), Water(), cndos, *keyword, true, files));
+    EXPECT_EQ(files.m_sJobOutput, "cnd.lst");
+    TCndosParam used;
+    ASSERT_TRUE(used.LoadChild((dir.Path() / "used.cndset").string()));
+    EXPECT_EQ(used.GetValStr("TITLE"), "mine");
+    EXPECT_EQ(used.GetValStr("NSTATES"), "4");
+    // The others have no set of their own to keep.
+    ASSERT_TRUE(WriteKeywordJobFiles(dir.Path().string(), Water(), *SolverFamilyMemberOf(S::SOLVER_OPENMX), *keyword,
+                                     true, files));
+    EXPECT_FALSE(fs::exists(dir.Path() / "used.omxset"));
 }
 
 // The whole path: the folder joins the project, the input holds the

@@ -27,9 +27,9 @@ RSpotJobSetting LocalSetting()
 TMainModel Water()
 {
     TMainModel model;
-    model.m_Atoms.Add(RAtom::Create("O", RVector3(0, 0, 0.1)));
-    model.m_Atoms.Add(RAtom::Create("H", RVector3(0.78, 0, -0.45)));
-    model.m_Atoms.Add(RAtom::Create("H", RVector3(-0.78, 0, -0.45)));
+    model.m_Atoms.Add(RAtom::Create("O", 0, 0, 0.1));
+    model.m_Atoms.Add(RAtom::Create("H", 0.78, 0, -0.45));
+    model.m_Atoms.Add(RAtom::Create("H", -0.78, 0, -0.45));
     return model;
 }
 

@@ -1,7 +1,8 @@
-// The Calculation menu of the main window: MOPAC set-up, MOPAC project jobs,
+// The Calculation menu of the main window: MOPAC and NWChem set-up, their project jobs,
 // server profiles and reading a job's results back.
 #include "app/FormMain.h"
 #include "app/FormCommonWFlowSetting.h"
+#include "app/FormKeywordSetting.h"
 #include "app/FormMopacSetting.h"
 #include "app/FormRemoteProfile.h"
 #include "app/FormSpotJobSetting.h"
@@ -13,6 +14,8 @@
 #include "jobs/RemoteProfileFile.h"
 #include "model/Message.h"
 #include "solvers/MopacJob.h"
+#include "solvers/NWChemJob.h"
+#include "solvers/NWChemParam.h"
 
 #include <QMenuBar>
 #include <QStatusBar>
@@ -27,6 +30,12 @@ void TFormMain::CreateCalculationMenu()
     calc->addAction(tr("&MOPAC Setup..."), this, &TFormMain::MopacSetupC);
     calc->addAction(tr("&Run MOPAC Job..."), this, &TFormMain::RunMopacJobC);
     calc->addAction(tr("MOPAC &Workflow..."), this, &TFormMain::MopacWorkflowC);
+    calc->addAction(tr("&NWChem Setup..."), this, &TFormMain::NWChemSetupC);
+    calc->addAction(tr("Run NWChem &Job..."), this, [this] {
+        RunProjJob(
+            "nwchem",
+            [this](const RSpotJobSetting& setting) { return GenerateNWChemProjJob(m_proj, m_model, setting); }, true);
+    });
     calc->addAction(tr("&Keyword Text Job..."), this, &TFormMain::RunKeywordJobC);
     calc->addSeparator();
     calc->addAction(tr("Server &Profiles..."), this, [this] {
@@ -46,30 +55,54 @@ void TFormMain::MopacSetupC()
     StructureChanged();
 }
 
-void TFormMain::RunMopacJobC()
+bool TFormMain::CanRunProjJob()
 {
     if (m_proj.GetFileProj().empty()) {
         ShowMessage("Create or open a project first: jobs run in its working folders.", EMsgType::Error);
-        return;
+        return false;
     }
     if (m_model.GetAtomCount() == 0) {
         ShowMessage("There is no structure to calculate.", EMsgType::Error);
-        return;
+        return false;
     }
-    TFormSpotJobSetting dialog(GetSpotJobSettingInit("mopac"), this);
+    return true;
+}
+
+void TFormMain::RunProjJob(const std::string& solver, const TGenerateProjJob& generate, bool viaJM)
+{
+    if (!CanRunProjJob()) return;
+    TFormSpotJobSetting dialog(GetSpotJobSettingInit(solver), this);
     if (dialog.exec() != QDialog::Accepted) return;
     const RSpotJobSetting& setting = dialog.Setting();
     statusBar()->showMessage(tr("Starting job..."));
-    const std::optional<RProjJob> job = GenerateMopacProjJob(m_proj, m_model, setting);
+    const std::optional<RProjJob> job = generate(setting);
     m_projTree->Rebuild();
     if (!job) return;
     if (setting.m_bDoNotRun) {
         statusBar()->showMessage(tr("Saved input files"));
         return;
     }
-    const bool viaJM = TEnv::Settings().Values().m_calculation.m_mopacRunWithJM;
     if (StartProjJob(m_proj, *job, setting.m_nProc, viaJM))
         statusBar()->showMessage(tr("Started %1").arg(QString::fromStdString(job->m_jobName)));
+}
+
+void TFormMain::RunMopacJobC()
+{
+    RunProjJob(
+        "mopac", [this](const RSpotJobSetting& setting) { return GenerateMopacProjJob(m_proj, m_model, setting); },
+        TEnv::Settings().Values().m_calculation.m_mopacRunWithJM);
+}
+
+void TFormMain::NWChemSetupC()
+{
+    TNWChemParam param;
+    param.SetFromKeyword(IsNWChemKeyword(m_model.m_strList1) ? m_model.m_strList1 : GetNWChemInitialKeyword());
+    TFormKeywordSetting dialog(
+        tr("NWChem Setup"), param, [&param] { return param.GetKeyword(); }, [&param] { return param.IsValid(); },
+        this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    m_model.m_strList1 = param.GetKeyword();
+    StructureChanged();
 }
 
 void TFormMain::MopacWorkflowC()

@@ -100,6 +100,7 @@ private:
     void MopacWorkflowC();
     void RunKeywordJobC();
     void NWChemSetupC();
+    void RunLammpsJobC();
     // A project job of solver for the structure: the job setting dialog, then
     // generate makes the job, which is started (through the job manager when
     // viaJM) unless the setting only writes the files.

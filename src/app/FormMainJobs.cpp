@@ -1,4 +1,4 @@
-// The Calculation menu of the main window: MOPAC and NWChem set-up, their project jobs,
+// The Calculation menu of the main window: MOPAC, NWChem and LAMMPS set-up, their project jobs,
 // server profiles and reading a job's results back.
 #include "app/FormMain.h"
 #include "app/FormCommonWFlowSetting.h"
@@ -8,11 +8,14 @@
 #include "app/FormSpotJobSetting.h"
 #include "app/FrameProjTree.h"
 #include "app/PasswordKeyring.h"
+#include "app/QuietMessages.h"
 #include "app/Startup.h"
 #include "jobs/Env.h"
 #include "jobs/ProjJob.h"
 #include "jobs/RemoteProfileFile.h"
 #include "model/Message.h"
+#include "solvers/LammpsJob.h"
+#include "solvers/LammpsParam.h"
 #include "solvers/MopacJob.h"
 #include "solvers/NWChemJob.h"
 #include "solvers/NWChemParam.h"
@@ -31,6 +34,7 @@ void TFormMain::CreateCalculationMenu()
     calc->addAction(tr("&Run MOPAC Job..."), this, &TFormMain::RunMopacJobC);
     calc->addAction(tr("MOPAC &Workflow..."), this, &TFormMain::MopacWorkflowC);
     calc->addAction(tr("&NWChem Setup..."), this, &TFormMain::NWChemSetupC);
+    calc->addAction(tr("Run &LAMMPS Job..."), this, &TFormMain::RunLammpsJobC);
     calc->addAction(tr("Run NWChem &Job..."), this, [this] {
         RunProjJob(
             "nwchem",
@@ -91,6 +95,26 @@ void TFormMain::RunMopacJobC()
     RunProjJob(
         "mopac", [this](const RSpotJobSetting& setting) { return GenerateMopacProjJob(m_proj, m_model, setting); },
         TEnv::Settings().Values().m_calculation.m_mopacRunWithJM);
+}
+
+void TFormMain::RunLammpsJobC()
+{
+    if (!CanRunProjJob()) return;
+    TLammpsParam param;
+    // The input shown follows every change; an element without built-in
+    // parameters is reported once, when the job is made.
+    const auto input = [this, &param] {
+        ScopedQuietMessages quiet;
+        return param.GetInput(m_model).value_or(std::vector<std::string>{});
+    };
+    TFormKeywordSetting dialog(tr("LAMMPS Setup"), param, input, [&param] { return param.IsValid(); }, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    RunProjJob(
+        "lammps",
+        [this, &param](const RSpotJobSetting& setting) {
+            return GenerateLammpsProjJob(m_proj, m_model, param, setting);
+        },
+        true);
 }
 
 void TFormMain::NWChemSetupC()

@@ -148,7 +148,7 @@ TEST(KeywordJob, ProjectJobExpandsTheInputAndItsScriptRuns)
     const std::optional<RProjJob> job = GenerateKeywordProjJob(proj, model, towhee, keyword, LocalSetting());
     TProgramPath::Init(RProgramPathSettings{}, "/bin");
     ASSERT_TRUE(job);
-    EXPECT_EQ(fs::path(job->m_workDir).filename(), "work1_TWH_OTHERS");
+    EXPECT_EQ(fs::path(job->m_workDir).filename().string(), "work1_TWH_OTHERS");
     EXPECT_EQ(proj.GetStatus(job->m_workDir), "new");
     const std::string expected = "ensemble nvt\n"
                                  "  O  0.00000000  0.00000000  0.10000000\n"

@@ -15,7 +15,6 @@ class QPlainTextEdit;
 // its hint as tool tip) and the keyword text below, following every change.
 // OK checks the set and keeps it.
 class TFormKeywordSetting : public QDialog {
-    Q_OBJECT
 public:
     using TKeywordOf = std::function<std::vector<std::string>()>;
     using TIsValid = std::function<bool()>;

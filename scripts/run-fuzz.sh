@@ -16,7 +16,7 @@ declare -A kinds=([MolReaderFuzz]="mol *.mol" [SdfReaderFuzz]="sdf *.sdf" [Mol2R
                   [PdbReaderFuzz]="pdb *.pdb" [CifReaderFuzz]="cif *.cif" [PoscarReaderFuzz]="poscar *"
                   [MopacReaderFuzz]="mopac *.out" [XtcReaderFuzz]="traj *.xtc"
                   [GaussianOutputFuzz]="gaussian *.out" [QEReaderFuzz]="qe *"
-                  [GamessOutputFuzz]="gamess *.out" [NWChemOutputFuzz]="nwchem *.out"
+                  [GamessOutputFuzz]="gamess *.out" [NWChemOutputFuzz]="nwchem *.out" [CndosOutputFuzz]="cndos *.lst"
                   [GroTopReaderFuzz]="top *.top" [MsiReaderFuzz]="msi *.msi" [XsdReaderFuzz]="xsd *.xsd"
                   [CarReaderFuzz]="car *.car" [LammpsDataFuzz]="lammps *.data" [LammpsLogDumpFuzz]="lammps *.[dl]*")
 

@@ -14,6 +14,7 @@
 #include "solvers/MopacOutput.h"
 #include "solvers/MopacParam.h"
 #include "solvers/GamessJob.h"
+#include "solvers/KeywordJob.h"
 #include "solvers/NWChemJob.h"
 #include "solvers/QEJob.h"
 
@@ -38,9 +39,27 @@ bool TakeResults(const RMopacResults& prop, TMainModel& model)
     return true;
 }
 
+// The solvers of -run whose input is a keyword text ("-keywords FILE").
+const RSolverFamilyMember* KeywordSolver(const std::string& solver)
+{
+    return solver.empty() ? nullptr : SolverFamilyMemberOf(SolverFromKey(solver));
+}
+
+std::string RunSolverNames()
+{
+    std::string names = "mopac, quantumespresso, lammps, nwchem, gamess";
+    for (const RSolverFamilyMember& member : SolverFamily()) names += ", " + std::string(SolverKey(member.m_solver));
+    return names;
+}
+
 std::optional<RProjJob> GenerateJob(const std::string& solver, const TMainModel& model, RBatchSession& session,
                                     const RSpotJobSetting& setting)
 {
+    if (const RSolverFamilyMember* member = KeywordSolver(solver)) {
+        const std::optional<std::vector<std::string>> keyword = ReadFamilyKeyword(*member, session.m_keywords);
+        if (!keyword) return std::nullopt;
+        return GenerateKeywordProjJob(*session.m_proj, model, *member, *keyword, setting);
+    }
     if (solver == "mopac") return GenerateMopacProjJob(*session.m_proj, model, setting);
     if (solver == "quantumespresso") return GenerateQEProjJob(*session.m_proj, model, setting);
     if (solver == "nwchem") return GenerateNWChemProjJob(*session.m_proj, model, setting);
@@ -135,8 +154,8 @@ bool RunWorkflow(const std::string& solver, const TMainModel& model, RBatchSessi
 bool RunSolver(const std::string& solver, TMainModel& model, RBatchSession& session)
 {
     if (solver != "mopac" && solver != "quantumespresso" && solver != "lammps" && solver != "nwchem" &&
-        solver != "gamess") {
-        Console("ERROR: -run supports the solvers mopac, quantumespresso, lammps, nwchem and gamess, not " + solver);
+        solver != "gamess" && !KeywordSolver(solver)) {
+        Console("ERROR: -run supports the solvers " + RunSolverNames() + ", not " + solver);
         return false;
     }
     if (!session.m_proj) {
@@ -187,6 +206,7 @@ bool ReadResults(const std::string& solver, const std::string& folder, TMainMode
     if (solver == "lammps") return TakeLammpsResults(folder, model);
     if (solver == "nwchem") return ReadNWChemJobResults(folder, model);
     if (solver == "gamess") return ReadGamessJobResults(folder, model);
+    if (const RSolverFamilyMember* member = KeywordSolver(solver)) return ReadKeywordJobResults(folder, *member, model);
     RMopacResults prop;
     if (!ReadMopacJobResults(folder, prop)) return false;
     return TakeResults(prop, model);
@@ -330,6 +350,14 @@ std::optional<bool> RunJobOption(const std::string& option, const std::vector<st
         TLammpsParam param; // checked now, so that a wrong name fails here rather than at -run
         if (!ApplyLammpsPreset(LammpsPresetPath(), args.front(), param)) return false;
         session.m_lammpsPreset = args.front();
+        return true;
+    }
+    if (option == "-keywords") {
+        if (session.m_job) {
+            Console("ERROR: -keywords must come before the -run it applies to");
+            return false;
+        }
+        session.m_keywords = args.front();
         return true;
     }
     if (option == "-workflow" || option == "-scan") {

@@ -20,6 +20,7 @@ struct RBatchSession {
     std::string m_solver; // of m_job
     std::string m_profile; // "-profile": the server the job of "-run" goes to
     std::string m_lammpsPreset; // "-lammpspreset": the preset of "-run lammps"
+    std::string m_keywords; // "-keywords": the keyword text of the next "-run" of a keyword-text solver
     // "-workflow" and "-scan": the next "-run" makes a workflow of these steps.
     std::vector<std::string> m_workflowTasks;
     std::vector<std::pair<std::string, std::vector<std::string>>> m_scans;
@@ -30,7 +31,7 @@ struct RBatchSession {
     std::function<bool(int, TMainModel&)> m_selectFrame;
 };
 
-// "-profile NAME", "-lammpspreset NAME", "-workflow TASKS", "-scan KEY=V1,V2,...", "-run SOLVER", "-wait",
+// "-profile NAME", "-lammpspreset NAME", "-keywords FILE", "-workflow TASKS", "-scan KEY=V1,V2,...", "-run SOLVER", "-wait",
 // "-mopac1", "-mopac2", "-mopac3"; false after a console message. Other options: nullopt.
 std::optional<bool> RunJobOption(const std::string& option, const std::vector<std::string>& args, TMainModel& model,
                                  RBatchSession& session);

@@ -2,9 +2,11 @@
 #include "animation/AnimationModel.h"
 #include "app/QtUserInteraction.h"
 #include "jobs/Proj.h"
+#include "jobs/ProjJob.h"
 #include "model/MainModel.h"
 #include "solvers/MopacResults.h"
 
+#include <functional>
 #include <optional>
 
 #include <QMainWindow>
@@ -97,6 +99,16 @@ private:
     void MopacSetupC();
     void RunMopacJobC();
     void MopacWorkflowC();
+    void RunKeywordJobC();
+    void NWChemSetupC();
+    void RunLammpsJobC();
+    // A project job of solver for the structure: the job setting dialog, then
+    // generate makes the job, which is started (through the job manager when
+    // viaJM) unless the setting only writes the files.
+    // Whether a project job can be made now (a project and a structure); says why not.
+    bool CanRunProjJob();
+    using TGenerateProjJob = std::function<std::optional<RProjJob>(const RSpotJobSetting&)>;
+    void RunProjJob(const std::string& solver, const TGenerateProjJob& generate, bool viaJM);
     void OpenResultC(const QString& workDir);
     // Edit menu and its tool bar entries (EditMenuActions.cpp).
     void CreateEditMenu();

@@ -45,9 +45,9 @@ bool ReadOutput(const std::string& file, TMainModel& model, RGaussianOutput& out
     return false;
 }
 
-bool IsOtherQMOutput(const std::string& file) { return IsGamessOutput(file) || IsNWChemOutput(file); }
+bool IsOtherQMOutput(const std::string& file) { return QMOutputParserOf(file) != nullptr; }
 
-// The properties of a Gaussian, GAMESS or NWChem output; false after a message.
+// The properties of a Gaussian, GAMESS, NWChem or CNDO/S output; false after a message.
 bool ReadQMProp(const std::string& file, TQMProp& prop)
 {
     if (IsOtherQMOutput(file)) {

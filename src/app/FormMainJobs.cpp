@@ -1,18 +1,24 @@
-// The Calculation menu of the main window: MOPAC set-up, MOPAC project jobs,
+// The Calculation menu of the main window: MOPAC, NWChem and LAMMPS set-up, their project jobs,
 // server profiles and reading a job's results back.
 #include "app/FormMain.h"
 #include "app/FormCommonWFlowSetting.h"
+#include "app/FormKeywordSetting.h"
 #include "app/FormMopacSetting.h"
 #include "app/FormRemoteProfile.h"
 #include "app/FormSpotJobSetting.h"
 #include "app/FrameProjTree.h"
 #include "app/PasswordKeyring.h"
+#include "app/QuietMessages.h"
 #include "app/Startup.h"
 #include "jobs/Env.h"
 #include "jobs/ProjJob.h"
 #include "jobs/RemoteProfileFile.h"
 #include "model/Message.h"
+#include "solvers/LammpsJob.h"
+#include "solvers/LammpsParam.h"
 #include "solvers/MopacJob.h"
+#include "solvers/NWChemJob.h"
+#include "solvers/NWChemParam.h"
 
 #include <QMenuBar>
 #include <QStatusBar>
@@ -27,6 +33,14 @@ void TFormMain::CreateCalculationMenu()
     calc->addAction(tr("&MOPAC Setup..."), this, &TFormMain::MopacSetupC);
     calc->addAction(tr("&Run MOPAC Job..."), this, &TFormMain::RunMopacJobC);
     calc->addAction(tr("MOPAC &Workflow..."), this, &TFormMain::MopacWorkflowC);
+    calc->addAction(tr("&NWChem Setup..."), this, &TFormMain::NWChemSetupC);
+    calc->addAction(tr("Run &LAMMPS Job..."), this, &TFormMain::RunLammpsJobC);
+    calc->addAction(tr("Run NWChem &Job..."), this, [this] {
+        RunProjJob(
+            "nwchem",
+            [this](const RSpotJobSetting& setting) { return GenerateNWChemProjJob(m_proj, m_model, setting); }, true);
+    });
+    calc->addAction(tr("&Keyword Text Job..."), this, &TFormMain::RunKeywordJobC);
     calc->addSeparator();
     calc->addAction(tr("Server &Profiles..."), this, [this] {
         const std::string file = GetUserProfileFile();
@@ -45,30 +59,74 @@ void TFormMain::MopacSetupC()
     StructureChanged();
 }
 
-void TFormMain::RunMopacJobC()
+bool TFormMain::CanRunProjJob()
 {
     if (m_proj.GetFileProj().empty()) {
         ShowMessage("Create or open a project first: jobs run in its working folders.", EMsgType::Error);
-        return;
+        return false;
     }
     if (m_model.GetAtomCount() == 0) {
         ShowMessage("There is no structure to calculate.", EMsgType::Error);
-        return;
+        return false;
     }
-    TFormSpotJobSetting dialog(GetSpotJobSettingInit("mopac"), this);
+    return true;
+}
+
+void TFormMain::RunProjJob(const std::string& solver, const TGenerateProjJob& generate, bool viaJM)
+{
+    if (!CanRunProjJob()) return;
+    TFormSpotJobSetting dialog(GetSpotJobSettingInit(solver), this);
     if (dialog.exec() != QDialog::Accepted) return;
     const RSpotJobSetting& setting = dialog.Setting();
     statusBar()->showMessage(tr("Starting job..."));
-    const std::optional<RProjJob> job = GenerateMopacProjJob(m_proj, m_model, setting);
+    const std::optional<RProjJob> job = generate(setting);
     m_projTree->Rebuild();
     if (!job) return;
     if (setting.m_bDoNotRun) {
         statusBar()->showMessage(tr("Saved input files"));
         return;
     }
-    const bool viaJM = TEnv::Settings().Values().m_calculation.m_mopacRunWithJM;
     if (StartProjJob(m_proj, *job, setting.m_nProc, viaJM))
         statusBar()->showMessage(tr("Started %1").arg(QString::fromStdString(job->m_jobName)));
+}
+
+void TFormMain::RunMopacJobC()
+{
+    RunProjJob(
+        "mopac", [this](const RSpotJobSetting& setting) { return GenerateMopacProjJob(m_proj, m_model, setting); },
+        TEnv::Settings().Values().m_calculation.m_mopacRunWithJM);
+}
+
+void TFormMain::RunLammpsJobC()
+{
+    if (!CanRunProjJob()) return;
+    TLammpsParam param;
+    // The input shown follows every change; an element without built-in
+    // parameters is reported once, when the job is made.
+    const auto input = [this, &param] {
+        ScopedQuietMessages quiet;
+        return param.GetInput(m_model).value_or(std::vector<std::string>{});
+    };
+    TFormKeywordSetting dialog(tr("LAMMPS Setup"), param, input, [&param] { return param.IsValid(); }, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    RunProjJob(
+        "lammps",
+        [this, &param](const RSpotJobSetting& setting) {
+            return GenerateLammpsProjJob(m_proj, m_model, param, setting);
+        },
+        true);
+}
+
+void TFormMain::NWChemSetupC()
+{
+    TNWChemParam param;
+    param.SetFromKeyword(IsNWChemKeyword(m_model.m_strList1) ? m_model.m_strList1 : GetNWChemInitialKeyword());
+    TFormKeywordSetting dialog(
+        tr("NWChem Setup"), param, [&param] { return param.GetKeyword(); }, [&param] { return param.IsValid(); },
+        this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    m_model.m_strList1 = param.GetKeyword();
+    StructureChanged();
 }
 
 void TFormMain::MopacWorkflowC()

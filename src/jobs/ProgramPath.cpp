@@ -42,6 +42,13 @@ const std::vector<RProgramInfo>& Programs()
         {EProgram::OpenBabel, "Open Babel", &S::m_openBabel, {"obabel"}},
         {EProgram::Gromacs, "GROMACS", &S::m_gromacs, {"gmx", "gmx_d", "gmx_mpi"}},
         {EProgram::Packmol, "Packmol", &S::m_packmol, {"packmol"}},
+        {EProgram::Turbomole, "Turbomole", &S::m_turbomole, {"ridft", "dscf"}},
+        {EProgram::DCDFTBMD, "DCDFTBMD", &S::m_dcdftbmd, {"dcdftbmd"}},
+        {EProgram::Towhee, "Towhee", &S::m_towhee, {"towhee"}},
+        {EProgram::OpenMX, "OpenMX", &S::m_openmx, {"openmx"}},
+        {EProgram::AkaiKKR, "AkaiKKR", &S::m_akaikkr, {"specx"}},
+        {EProgram::Phonopy, "Phonopy", &S::m_phonopy, {"phonopy"}},
+        {EProgram::QENEB, "QE NEB", &S::m_qeNeb, {"neb.x"}},
     };
     return programs;
 }
@@ -73,7 +80,7 @@ std::string LinuxDefault(const RProgramInfo& info)
     }
     for (const char* name : info.linuxNames)
         if (const std::string found = TLinuxEnv::Which(name); !found.empty()) return found;
-    return info.linuxNames.empty() ? std::string() : info.linuxNames.front();
+    return TProgramPath::GetCommandName(info.program);
 }
 
 // The two digits of a front end named like "g09w.exe", or empty.
@@ -115,6 +122,12 @@ std::string TProgramPath::Get(EProgram program)
 }
 
 std::string TProgramPath::GetName(EProgram program) { return InfoOf(program).name; }
+
+std::string TProgramPath::GetCommandName(EProgram program)
+{
+    const RProgramInfo& info = InfoOf(program);
+    return info.linuxNames.empty() ? std::string() : info.linuxNames.front();
+}
 
 std::string TProgramPath::GetMopac(int i)
 {

@@ -9,6 +9,7 @@ enum class EProgram {
     Mopac1, Mopac2, Mopac3, CNDOS, GAMESS1, GAMESS2, Gaussian, NWChem,
     Cygwin, LAMMPS, MPICH2, QuantumEspresso, FDMNES, CubeViewer,
     Python, OpenBabel, Gromacs, Packmol,
+    Turbomole, DCDFTBMD, Towhee, OpenMX, AkaiKKR, Phonopy, QENEB,
 };
 
 enum class EProgramCheck { Found, NotFound, ConfigureRequested };
@@ -22,6 +23,8 @@ public:
 
     static std::string Get(EProgram program);
     static std::string GetName(EProgram program);
+    // The usual Linux command of the program ("neb.x"), as a server's PATH would find it.
+    static std::string GetCommandName(EProgram program);
     static std::string GetEditor() { return Get(EProgram::Editor); }
     static std::string GetMopac(int i);   // 1..3
     static std::string GetGAMESS(int i);  // 1..2

@@ -151,6 +151,13 @@ void VisitFields(Settings& s, Visit&& v)
     v("Program Path", "Open Babel", path.m_openBabel);
     v("Program Path", "GROMACS", path.m_gromacs);
     v("Program Path", "Packmol", path.m_packmol);
+    v("Program Path", "Turbomole", path.m_turbomole);
+    v("Program Path", "DCDFTBMD", path.m_dcdftbmd);
+    v("Program Path", "Towhee", path.m_towhee);
+    v("Program Path", "OpenMX", path.m_openmx);
+    v("Program Path", "AkaiKKR", path.m_akaikkr);
+    v("Program Path", "Phonopy", path.m_phonopy);
+    v("Program Path", "QE NEB", path.m_qeNeb);
 
     v("File History", "UsedFile", s.m_fileHistory.m_usedFiles);
     v("File History", "UsedProj", s.m_fileHistory.m_usedProjects);

@@ -193,6 +193,13 @@ struct RProgramPathSettings {
     std::string m_openBabel;                   // ours
     std::string m_gromacs;                     // ours
     std::string m_packmol;                     // ours
+    std::string m_turbomole;                   // ours
+    std::string m_dcdftbmd;                    // ours
+    std::string m_towhee;                      // ours
+    std::string m_openmx;                      // ours
+    std::string m_akaikkr;                     // ours
+    std::string m_phonopy;                     // ours
+    std::string m_qeNeb;                       // ours
     bool operator==(const RProgramPathSettings&) const = default;
 };
 

@@ -5,6 +5,7 @@
 #include "model/AtomicFile.h"
 #include "model/MainModel.h"
 #include "model/NumberText.h"
+#include "solvers/CoordinatePlaceholder.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -151,27 +152,13 @@ std::vector<std::string> GetNWChemInitialKeyword()
 bool IsNWChemKeyword(const std::vector<std::string>& lines)
 {
     const auto has = [&](auto test) { return std::any_of(lines.begin(), lines.end(), test); };
-    return has([](const std::string& l) { return l.find(kNWChemCoordinates) != std::string::npos; }) &&
+    return HasXyzPlaceholder(lines) &&
            has([](const std::string& l) { return Lower(TrimBlanks(l)).starts_with("task "); });
 }
 
 std::string NWChemInputText(const std::vector<std::string>& keyword, const TMainModel& model)
 {
-    std::string text;
-    for (const std::string& line : keyword) {
-        if (line.find(kNWChemCoordinates) == std::string::npos) {
-            text += line + "\n";
-            continue;
-        }
-        for (int k = 0; k < model.GetAtomCount(); ++k) {
-            const RAtom& atom = model.m_Atoms[k];
-            if (atom.IsDummy()) continue;
-            const RVector3& p = atom.m_position;
-            text += "  " + atom.GetElement() + "  " + FormatFixed(p.x, 8) + "  " + FormatFixed(p.y, 8) + "  " +
-                    FormatFixed(p.z, 8) + "\n";
-        }
-    }
-    return text;
+    return ExpandXyzPlaceholder(keyword, model);
 }
 
 bool SaveNWChemInput(const std::string& file, const TMainModel& model, std::string& error)

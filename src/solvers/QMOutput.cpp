@@ -2,6 +2,7 @@
 #include "model/CalcResult.h"
 #include "model/MainModel.h"
 #include "model/Message.h"
+#include "solvers/CndosOutput.h"
 #include "solvers/GamessOutput.h"
 #include "solvers/NWChemOutput.h"
 #include "solvers/OutputText.h"
@@ -149,13 +150,19 @@ bool ReadQMOutputSteps(const std::string& file, TQMOutputParser parse, TMainMode
     return true;
 }
 
+TQMOutputParser QMOutputParserOf(const std::string& file)
+{
+    if (IsGamessOutput(file)) return ParseGamessOutput;
+    if (IsNWChemOutput(file)) return ParseNWChemOutput;
+    if (IsCndosOutput(file)) return ParseCndosOutput;
+    return nullptr;
+}
+
 bool ReadQMOutputProp(const std::string& file, TQMProp& prop, std::string& error)
 {
-    const TQMOutputParser parse = IsGamessOutput(file)   ? ParseGamessOutput
-                                  : IsNWChemOutput(file) ? ParseNWChemOutput
-                                                         : nullptr;
+    const TQMOutputParser parse = QMOutputParserOf(file);
     if (!parse) {
-        error = "Not a GAMESS or NWChem output: " + file;
+        error = "Not a GAMESS, NWChem or CNDO/S output: " + file;
         return false;
     }
     RQMOutput output;

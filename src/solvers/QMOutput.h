@@ -57,7 +57,9 @@ bool ApplyQMOutput(const RQMOutput& output, TMainModel& model, std::string& erro
 bool ReadQMOutputFile(const std::string& file, TQMOutputParser parse, TMainModel& model, std::string& error);
 bool ReadQMOutputSteps(const std::string& file, TQMOutputParser parse, TMainModel& model, TGroup<TMainModel>& steps,
                        std::string& error);
-// The properties of a GAMESS or NWChem output (by its content); false with
+// The parser of a GAMESS, NWChem or CNDO/S output by its content; nullptr for any other file.
+TQMOutputParser QMOutputParserOf(const std::string& file);
+// The properties of a GAMESS, NWChem or CNDO/S output (by its content); false with
 // error set when the file is neither or cannot be read.
 bool ReadQMOutputProp(const std::string& file, TQMProp& prop, std::string& error);
 // The parsed output of a file; false with error set when it cannot be read.

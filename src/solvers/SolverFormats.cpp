@@ -2,6 +2,7 @@
 #include "fileio/FileExtension.h"
 #include "fileio/FileFormats.h"
 #include "solvers/GamessInput.h"
+#include "solvers/CndosOutput.h"
 #include "solvers/GamessOutput.h"
 #include "solvers/GaussianFchk.h"
 #include "solvers/GaussianGjf.h"
@@ -51,6 +52,8 @@ void AddSolverFormats(RFileFormats& formats)
     formats.stepReaders[FTYPE_NWCHEM_OUT] = ReadNWChemOutputSteps;
     AddContentTest(formats.contentTests.solverOutputs, "nwchem", IsNWChemOutput);
     formats.writers[FTYPE_NWCHEM_IN] = SaveNWChemInput;
+    formats.readers[FTYPE_CNDOS_OUT] = ReadCndosOutputFile;
+    formats.afterRead[FTYPE_CNDOS_OUT] = [](TMainModel& model) { model.ConnectBondsAll(); };
     formats.readers[FTYPE_QE_IN] = ReadQEInputFile;
     formats.writers[FTYPE_QE_IN] = SaveQEInput;
     formats.afterRead[FTYPE_QE_IN] = [](TMainModel& model) { model.ConnectBondsAll(); };

@@ -237,6 +237,9 @@ TEST(RemoteCommand, CommandsQuoteEveryName)
         {BkillCommand(EJobType::JobTypeRun, "345", ""), "kill -- -$(ps -o pgid= 345 | grep -o [0-9]*)"},
         {JobAliveCommand(EJobType::JobTypeSLURM, "12", "al"), "squeue -h -o %t -j 12 2>/dev/null"},
         {JobAliveCommand(EJobType::JobTypeRun, "345", "al"), "ps -o pid= -p 345"},
+        {JobAliveCommand(EJobType::JobTypePBS, "2", "al"),
+         "qstat -a -u 'al' 2>/dev/null | awk -v id='2' '{ split($1, a, \".\"); split(id, b, \".\") } "
+         "a[1] == b[1] && $10 != \"C\"'"},
         {TailCommand(ERemoteSolver::SOLVER_QE, "o.log"), "tail -n 9 'o.log'"},
         {TailCommand(ERemoteSolver::SOLVER_MOPAC, "o.log"), "tail -n 3 'o.log'"},
     };

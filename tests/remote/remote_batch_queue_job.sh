@@ -18,7 +18,6 @@ export SLURM_CONF="$work/cluster/slurm.conf"
 # The server's sessions find the cluster as a login on a cluster would.
 export TEST_SSHD_SETENV="SLURM_CONF=$SLURM_CONF"
 port="$(bash "$sshd" start "$work/sshd")"
-sshd_dir="$work/sshd"
 source "$(dirname "$0")/remote_job_home.sh"
 key="Key=$work/sshd/client_ed25519"
 profile slurm SLURM "$key"
@@ -50,7 +49,7 @@ for case in "S slurm sbatch" "Q pbs qsub"; do
   grep -q "^$submit " "$local_dir/submit_command.txt"
   test -s "$local_dir/remote_jobid.txt"
   cmp "$remote_dir/mop_tmp.out" "$local_dir/mop_tmp.out"
-  printed="$(grep 'FINAL HEAT OF FORMATION' "$local_dir/mop_tmp.out" | head -1 | sed 's/.*= *\([-0-9.]*\).*/\1/')"
+  printed="$(grep 'FINAL HEAT OF FORMATION' "$local_dir/mop_tmp.out" | head -1 | sed 's/[^=]*= *\([-0-9.]*\).*/\1/')"
   /usr/bin/python3 -c "import json, sys; d = json.load(open('$name.json')); assert d['normal_termination'] is True, d
 assert abs(d['heat_of_formation'] - float(sys.argv[1])) < 1e-5, (d['heat_of_formation'], sys.argv[1])" "$printed"
   [ "$(jobs_in "$remote_dir")" = 1 ] || { echo "$prof: not one job in the queue's record"; exit 1; }

@@ -1,11 +1,11 @@
 # Sourced by the remote job scripts: a private user home and program home
 # under $work, a water molecule in $work/local, and `profile` to add one
 # server profile to the user's profile file.
-# Needs $work, $port and the private sshd's folder $sshd_dir.
+# Needs $work and $port, with the private sshd in $work/sshd.
 mkdir -p "$work/home/UserPref" "$work/userhome/.ssh" "$work/local"
 export ZELVANE_HOME="$work/home"
 export HOME="$work/userhome"
-cp "$sshd_dir/known_hosts" "$HOME/.ssh/known_hosts"
+cp "$work/sshd/known_hosts" "$HOME/.ssh/known_hosts"
 printf '[Calculation]\nJM Idle Seconds=1\n' > "$work/home/UserPref/zvset.ini"
 : > "$ZELVANE_HOME/UserPref/zelvan_profile.ini"
 n=1

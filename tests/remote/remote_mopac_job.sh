@@ -10,7 +10,6 @@ work="$3"
 rm -rf "$work"
 trap 'bash "$sshd" stop "$work/sshd"' EXIT
 port="$(bash "$sshd" start "$work/sshd")"
-sshd_dir="$work/sshd"
 source "$(dirname "$0")/remote_job_home.sh"
 profile loop Run "Key=$work/sshd/client_ed25519"
 profile wrongpw Run "Password=Sdeadbeef"

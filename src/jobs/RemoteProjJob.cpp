@@ -268,7 +268,9 @@ bool TFollower::Run()
     const bool normal = *ended == "END" || *ended == "CALC_END";
     if (*ended == "CALC_END") SetState("calc_end");
     Log("get files");
-    const bool fetched = Retry("get files", [&] { return Fetch(); });
+    // A job that did not end normally may lack its logs: what is there is
+    // fetched once rather than waited for.
+    const bool fetched = normal ? Retry("get files", [&] { return Fetch(); }) : Fetch();
     Log(fetched ? "(done.)" : "(cancelled.)");
     const std::string fetch = !fetched ? "no" : (FetchesAll(m_plan) ? "all" : "part");
     SetState(normal && fetched ? "end" : "abort", fetch);

@@ -10,6 +10,8 @@ zelvane="$1"
 sshd="$2"
 slurm="$3"
 work="$4"
+# Daemons a killed earlier run left behind go first.
+[ -d "$work" ] && { bash "$sshd" stop "$work/sshd"; bash "$slurm" stop "$work/cluster"; }
 rm -rf "$work"
 mkdir -p "$work"
 trap 'bash "$sshd" stop "$work/sshd"; bash "$slurm" stop "$work/cluster"' EXIT

@@ -71,6 +71,8 @@ JobCompLoc=$dir/jobcomp.log
 SelectType=select/cons_tres
 SelectTypeParameters=CR_CPU
 SchedulerType=sched/builtin
+# Jobs held back by --begin start within seconds, not at the next minute.
+SchedulerParameters=sched_interval=2
 MpiDefault=none
 ReturnToService=2
 SlurmdParameters=config_overrides

@@ -15,6 +15,7 @@ PACKAGES=(
   quantum-espresso quantum-espresso-data openmpi-bin lammps nwchem
   clang libclang-rt-14-dev
   libssh2-1-dev openssh-server openssh-client qtkeychain-qt6-dev
+  slurm-wlm slurm-wlm-torque munge
 )
 
 missing=()

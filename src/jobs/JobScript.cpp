@@ -263,7 +263,8 @@ std::string ExtractJobID(EJobType queue, const std::string& submitOutput)
         }
         return words.size() >= 3 ? words[2] : std::string();
     }
-    case EJobType::JobTypePBS:
+    // qsub prints the ID last; a warning of its own (a missing locale) may come first.
+    case EJobType::JobTypePBS: return std::string(TrimBlanks(text.substr(text.find_last_of('\n') + 1)));
     case EJobType::JobTypeLSF:
     case EJobType::JobTypeNQS:
     case EJobType::JobTypeNQSII: return text;

@@ -87,6 +87,11 @@ std::string JobAliveCommand(EJobType queue, const std::string& jobID, const std:
     switch (queue) {
     case EJobType::JobTypeRun: return "ps -o pid= -p " + jobID;
     case EJobType::JobTypeSLURM: return "squeue -h -o %t -j " + jobID + " 2>/dev/null";
+    // qstat keeps a finished job listed for a while in state C; and a short
+    // ID such as "2" must match the ID column only, not a node count.
+    case EJobType::JobTypePBS:
+        return BjobsCommand(queue, login, "") + " 2>/dev/null | awk -v id=" + ShellQuote(jobID) +
+               " '{ split($1, a, \".\"); split(id, b, \".\") } a[1] == b[1] && $10 != \"C\"'";
     default: return BjobsCommand(queue, login, "") + " 2>/dev/null | grep -w -e " + ShellQuote(jobID);
     }
 }

@@ -3,6 +3,7 @@
 #include "jobs/ProcessRunner.h"
 #include "jobs/ProjJobStatus.h"
 #include "jobs/ProjPaths.h"
+#include "jobs/RemoteCommand.h"
 #include "jobs/RemoteSession.h"
 #include "jobs/ShellQuote.h"
 #include "model/AtomicFile.h"
@@ -18,6 +19,23 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSubmitStdout = "submit_stdout.txt";
+// The script and the state file of a workflow job, in its first folder.
+constexpr const char* kChainScriptBase = "seqjob";
+constexpr const char* kChainStatusFile = ".STATUS_SEQ";
+
+// Every regular file of the folder but the hidden ones and except.
+std::vector<RJobFileInfo> FilesOf(const std::string& dir, const std::string& except)
+{
+    std::vector<RJobFileInfo> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name[0] != '.' && name != except) files.push_back({name, name, false});
+    }
+    return files;
+}
+
+bool FetchesAll(const RRemoteJobPlan& plan) { return plan.m_getArchive || !plan.m_chainArgs.empty(); }
 
 class TFollower {
 public:
@@ -41,10 +59,12 @@ private:
     // growing pauses, a permanent failure or the time limit ends it.
     bool Retry(const std::string& what, const std::function<bool()>& step);
     void SetState(const std::string& status, const std::string& fetch = {});
+    bool SendFiles(const std::string& localDir, const std::string& remoteDir, const std::vector<RJobFileInfo>& files);
     bool Send();
     bool Submit();
     // "": still queued or running; else what .STATUS held when the job left its queue.
     std::optional<std::string> Poll(bool& running);
+    bool FetchFolder(const std::string& local, const std::string& remote, bool all);
     bool Fetch();
     void Kill();
 
@@ -79,22 +99,28 @@ void TFollower::SetState(const std::string& status, const std::string& fetch)
     Log(ok ? m_plan.m_job + ": " + status : "ERROR: " + error);
 }
 
+bool TFollower::SendFiles(const std::string& localDir, const std::string& remoteDir,
+                          const std::vector<RJobFileInfo>& files)
+{
+    if (!m_session.MakeDir(remoteDir)) return false;
+    for (const RJobFileInfo& f : files)
+        if (!m_session.SCP_Send((fs::path(localDir) / f.m_sLocalFile).string(), remoteDir + f.m_sRemoteFile))
+            return false;
+    return true;
+}
+
 bool TFollower::Send()
 {
-    if (!m_session.MakeDir(m_plan.m_remoteDir)) return false;
-    std::vector<RJobFileInfo> files = m_plan.m_send;
-    if (files.empty()) {
-        std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(m_plan.m_localDir, ec)) {
-            const std::string name = entry.path().filename().string();
-            if (entry.is_regular_file() && name[0] != '.' && name != m_plan.m_localScript)
-                files.push_back({name, name, false});
-        }
-    }
-    files.push_back({m_plan.m_localScript, m_plan.m_remoteScript, false});
-    for (const RJobFileInfo& f : files)
-        if (!m_session.SCP_Send((fs::path(m_plan.m_localDir) / f.m_sLocalFile).string(), m_plan.m_remoteDir + f.m_sRemoteFile))
+    if (!m_plan.m_chainArgs.empty()) {
+        if (!SendFiles(m_plan.m_localProjDir, m_plan.m_remoteProjDir, {{kSeqJobScript, kSeqJobScript, false}}))
             return false;
+        for (const auto& [local, remote] : m_plan.m_laterDirs)
+            if (!SendFiles(local, remote, FilesOf(local, {}))) return false;
+    }
+    std::vector<RJobFileInfo> files =
+        m_plan.m_send.empty() ? FilesOf(m_plan.m_localDir, m_plan.m_localScript) : m_plan.m_send;
+    files.push_back({m_plan.m_localScript, m_plan.m_remoteScript, false});
+    if (!SendFiles(m_plan.m_localDir, m_plan.m_remoteDir, files)) return false;
     return m_session.ExecCommandOnDir("chmod a+x " + ShellQuote(m_plan.m_remoteScript), m_plan.m_remoteDir).has_value();
 }
 
@@ -136,7 +162,7 @@ bool TFollower::Submit()
 std::optional<std::string> TFollower::Poll(bool& running)
 {
     const std::string marker = "--zv-queue--";
-    const std::string command = "cat .STATUS 2>/dev/null; echo; echo " + marker + "; " +
+    const std::string command = "cat " + ShellQuote(m_plan.m_statusFile) + " 2>/dev/null; echo; echo " + marker + "; " +
                                 JobAliveCommand(m_plan.m_profile.GetQueue(), m_jobID, m_plan.m_profile.sLoginID);
     const std::optional<std::string> out = m_session.ExecCommandOnDir(command, m_plan.m_remoteDir);
     if (!out) return std::nullopt;
@@ -148,11 +174,9 @@ std::optional<std::string> TFollower::Poll(bool& running)
     return alive ? std::string() : (status.empty() ? std::string("NONE") : status);
 }
 
-bool TFollower::Fetch()
+bool TFollower::FetchFolder(const std::string& local, const std::string& remote, bool all)
 {
-    const std::string& local = m_plan.m_localDir;
-    const std::string& remote = m_plan.m_remoteDir;
-    if (m_plan.m_getArchive) {
+    if (all) {
         if (!m_session.SCP_MGet(remote, local, {"*"})) return false;
     } else {
         for (const RJobFileInfo& f : m_plan.m_recv) {
@@ -179,6 +203,14 @@ bool TFollower::Fetch()
     return true;
 }
 
+bool TFollower::Fetch()
+{
+    if (!FetchFolder(m_plan.m_localDir, m_plan.m_remoteDir, FetchesAll(m_plan))) return false;
+    for (const auto& [local, remote] : m_plan.m_laterDirs)
+        if (!FetchFolder(local, remote, true)) return false;
+    return true;
+}
+
 void TFollower::Kill()
 {
     if (m_jobID.empty()) return;
@@ -190,6 +222,12 @@ void TFollower::Kill()
 bool TFollower::Run()
 {
     m_jobID = ReadRecordedJobID(m_plan.m_localDir);
+    if (m_jobID.empty() && !m_plan.m_chainArgs.empty() &&
+        !WriteFileAtomically((fs::path(m_plan.m_localDir) / m_plan.m_localScript).string(), ChainScriptText(m_plan))) {
+        Log("ERROR: Failed to write " + m_plan.m_localScript + " in " + m_plan.m_localDir);
+        SetState("abort");
+        return false;
+    }
     if (m_jobID.empty()) {
         Log("send files");
         if (!Retry("send files", [&] { return Send(); })) {
@@ -230,9 +268,11 @@ bool TFollower::Run()
     const bool normal = *ended == "END" || *ended == "CALC_END";
     if (*ended == "CALC_END") SetState("calc_end");
     Log("get files");
-    const bool fetched = Retry("get files", [&] { return Fetch(); });
+    // A job that did not end normally may lack its logs: what is there is
+    // fetched once rather than waited for.
+    const bool fetched = normal ? Retry("get files", [&] { return Fetch(); }) : Fetch();
     Log(fetched ? "(done.)" : "(cancelled.)");
-    const std::string fetch = !fetched ? "no" : (m_plan.m_getArchive ? "all" : "part");
+    const std::string fetch = !fetched ? "no" : (FetchesAll(m_plan) ? "all" : "part");
     SetState(normal && fetched ? "end" : "abort", fetch);
     return normal && fetched;
 }
@@ -255,9 +295,13 @@ std::optional<RRemoteJobPlan> PlanRemoteProjJob(const std::string& sFileProj, co
         error = "cannot read the project file " + sFileProj;
         return std::nullopt;
     }
+    // A job of several folders runs as one submission from its first folder.
+    const std::vector<std::string> command = GetProjJobCommand(sFileProj, sJob, error);
+    if (command.empty()) return std::nullopt;
+    const bool chain = command.size() > 1;
     const TWorkDirNode* node = nullptr;
     for (const TWorkDirNode* n : proj.GetRootNode().GetAllNodes())
-        if (n->m_sJobName == sJob && n->m_ParentNode) node = n;
+        if (n->m_sJobName == sJob && n->m_ParentNode && (!chain || n->m_sName == command[1])) node = n;
     const std::optional<RSpotJobSetting> setting = proj.GetSpotJobSetting(sJob);
     if (!node || !setting) {
         error = "the project " + sFileProj + " has no job " + sJob;
@@ -314,7 +358,43 @@ std::optional<RRemoteJobPlan> PlanRemoteProjJob(const std::string& sFileProj, co
                 return std::nullopt;
             }
     plan.m_getArchive = setting->m_bGetArchive;
+    if (chain) {
+        plan.m_localScript = std::string(kChainScriptBase) + ".sh";
+        plan.m_remoteScript = GetDefaultNameScriptFile(kChainScriptBase, ERemoteSolver::SOLVER_OTHER, queue, -1);
+        plan.m_submit.m_scriptBase = kChainScriptBase;
+        plan.m_statusFile = kChainStatusFile;
+        plan.m_send.clear();
+        plan.m_localProjDir = proj.GetProjDir();
+        const std::string below = node->m_sName + "/";
+        if (!plan.m_remoteDir.ends_with(below)) {
+            error = "the remote folder " + plan.m_remoteDir + " does not end in " + below;
+            return std::nullopt;
+        }
+        plan.m_remoteProjDir = plan.m_remoteDir.substr(0, plan.m_remoteDir.size() - below.size());
+        plan.m_chainArgs.assign(command.begin() + 1, command.end());
+        for (size_t i = 4; i < command.size(); i += 3) {
+            aliases.m_workDir = command[i];
+            plan.m_laterDirs.emplace_back(proj.GetAbsPathWorkDir(command[i]), profile->GetRemoteWorkDirProj(aliases));
+        }
+    }
     return plan;
+}
+
+std::string ChainScriptText(const RRemoteJobPlan& plan)
+{
+    std::string text;
+    for (const std::string& line : GetRemoteScriptHeader(plan.m_profile.GetQueue())) text += line + "\n";
+    // Up from the first folder to the project folder, where the runner is.
+    std::string up;
+    for (char c : plan.m_remoteDir.substr(plan.m_remoteProjDir.size()))
+        if (c == '/') up += "../";
+    text += "status=\"$(pwd)\"/" + ShellQuote(plan.m_statusFile) + "\n";
+    text += "echo RUN > \"$status\"\n";
+    text += "cd " + up + " || exit 1\n";
+    text += std::string("if bash ./") + kSeqJobScript;
+    for (const std::string& arg : plan.m_chainArgs) text += " " + ShellQuote(arg);
+    text += "; then\n  echo END > \"$status\"\nelse\n  echo ABORT > \"$status\"\nfi\n";
+    return text;
 }
 
 bool FollowRemoteProjJob(const std::string& sFileProj, const RRemoteJobPlan& plan, const RRemoteFollowOptions& options)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,16 @@ struct RRemoteJobPlan {
     std::vector<RJobFileInfo> m_send; // empty: every file of the working folder
     std::vector<RJobFileInfo> m_recv;
     bool m_getArchive = false;
+    // What the job writes when its queue lets it go: END for a normal end.
+    std::string m_statusFile = ".STATUS";
+    // A job of several folders (a workflow): the folders after the first,
+    // here and on the server, and the project's sequential runner, which
+    // the submitted script runs from the project folder with m_chainArgs.
+    // Every folder is sent and fetched whole.
+    std::vector<std::pair<std::string, std::string>> m_laterDirs;
+    std::string m_localProjDir;
+    std::string m_remoteProjDir;
+    std::vector<std::string> m_chainArgs;
 };
 
 // Reads the job's node, its setting and its profile; nullopt with error set.
@@ -44,3 +55,5 @@ bool FollowRemoteProjJob(const std::string& sFileProj, const RRemoteJobPlan& pla
 // The job ID recorded in the working folder; empty before submission.
 std::string ReadRecordedJobID(const std::string& localDir);
 inline constexpr const char* kJobIDFile = "remote_jobid.txt";
+// The script a workflow job is submitted with, in its first folder.
+std::string ChainScriptText(const RRemoteJobPlan& plan);

@@ -27,9 +27,10 @@ constexpr const char* kConfName = "lmp_conf.sh";
 std::string LammpsJobScript()
 {
     std::vector<std::string> lines = GetRemoteScriptHeader(EJobType::JobTypeRun);
+    lines.push_back("#ZV_SCRIPT_BODY");
+    const std::vector<std::string> folder = JobFolderLines(kConfName);
+    lines.insert(lines.end(), folder.begin(), folder.end());
     lines.insert(lines.end(), {
-        "#ZV_SCRIPT_BODY",
-        "cd \"$(dirname \"$0\")\" || exit 1",
         "echo \"Start LAMMPS job\"",
         "echo \"Set user-defined variables\"",
         "# Insert commands here",

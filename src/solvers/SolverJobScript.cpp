@@ -7,12 +7,20 @@
 
 #include <filesystem>
 
+std::vector<std::string> JobFolderLines(const std::string& conf)
+{
+    return {"job_dir=\"$(dirname \"$0\")\"",
+            "[ -f \"$job_dir/" + conf + "\" ] || job_dir=\"${SLURM_SUBMIT_DIR:-${PBS_O_WORKDIR:-$PWD}}\"",
+            "cd \"$job_dir\" || exit 1"};
+}
+
 std::string SolverJobScript(const RSolverJobScript& script)
 {
     std::vector<std::string> lines = GetRemoteScriptHeader(EJobType::JobTypeRun);
+    lines.push_back("#ZV_SCRIPT_BODY");
+    const std::vector<std::string> folder = JobFolderLines(script.conf);
+    lines.insert(lines.end(), folder.begin(), folder.end());
     lines.insert(lines.end(), {
-        "#ZV_SCRIPT_BODY",
-        "cd \"$(dirname \"$0\")\" || exit 1",
         "echo \"Start " + script.title + " job\"",
         "echo \"Set user-defined variables\"",
         "# Insert commands here",

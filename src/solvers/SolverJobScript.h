@@ -19,6 +19,11 @@ struct RSolverJobScript {
     std::vector<std::string> run;     // the run, ending in the check that it ended normally
 };
 
+// The body's first lines: into the job folder, where conf lies beside the
+// script. A batch queue runs a copy of the script from its own spool; the
+// folder is then the one the job was submitted from.
+std::vector<std::string> JobFolderLines(const std::string& conf);
+
 // The bash script: header, then the body that reads its variables from the
 // configuration, checks the program, writes ".STATUS" (RUN, then END) around
 // the run and fails when a line of the run fails.

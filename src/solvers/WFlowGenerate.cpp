@@ -1,6 +1,7 @@
 #include "solvers/WFlowGenerate.h"
 #include "jobs/Env.h"
 #include "jobs/ProjJobStatus.h"
+#include "jobs/RemoteJobStart.h"
 #include "jobs/ShellQuote.h"
 #include "model/AtomicFile.h"
 #include "model/MainModel.h"
@@ -96,10 +97,6 @@ std::optional<RWFlowGenerated> GenerateWFlow(TProj& proj, const TMainModel& mode
         ShowMessage("ERROR: Workflows of " + family.m_name + " cannot be generated yet", EMsgType::Error);
         return std::nullopt;
     }
-    if (!request.m_setting.IsLocal()) {
-        ShowMessage("ERROR: Workflows run on this machine only; give no server profile", EMsgType::Error);
-        return std::nullopt;
-    }
     if (!request.m_scans.empty()) {
         if (const std::string problem = CheckWFlowScans(request.m_scans); !problem.empty()) {
             ShowMessage(problem + "\nSettings for parameter scan are invalid. Please review your setting.",
@@ -138,7 +135,8 @@ std::optional<RWFlowGenerated> GenerateWFlow(TProj& proj, const TMainModel& mode
             const std::optional<RProjJob> job = CreateProjJob(
                 proj, family.m_solver, family.GetOptWorkDir(step.GetValStr("TASK")), request.m_setting,
                 [&](const std::string& folder, RSaveProjResult& files) {
-                    return family.m_writeJob(folder, pointModel, step, continued, false, files) &&
+                    return family.m_writeJob(folder, pointModel, step, continued, !request.m_setting.IsLocal(),
+                                             files) &&
                            (points == 1 || SaveParamScanFile(folder, request.m_scans, point));
                 },
                 place);
@@ -154,7 +152,10 @@ std::optional<RWFlowGenerated> GenerateWFlow(TProj& proj, const TMainModel& mode
 
 bool StartWFlow(const TProj& proj, const RWFlowGenerated& generated, const RSpotJobSetting& setting, bool viaJM)
 {
-    for (const RProjJob& job : generated.m_jobs)
-        if (!StartProjJob(proj, job, setting.m_nProc, viaJM)) return false;
+    for (const RProjJob& job : generated.m_jobs) {
+        const bool started =
+            setting.IsLocal() ? StartProjJob(proj, job, setting.m_nProc, viaJM) : RunRemoteJob(proj, job, setting);
+        if (!started) return false;
+    }
     return true;
 }

@@ -42,6 +42,7 @@ TCommonWFlowParam ApplyScanPoint(const TCommonWFlowParam& step, const std::vecto
 // (status "new") into the project, which is saved, before anything starts.
 // A failure stops it after a message; folders already made stay.
 std::optional<RWFlowGenerated> GenerateWFlow(TProj& proj, const TMainModel& model, RWFlowRequest request);
-// Starts each point's job: through the job manager when viaJM, else at once
-// by the sequential runner. False after a message.
+// Starts each point's job: on the setting's server profile, through the job
+// manager when viaJM, else at once by the sequential runner. False after a
+// message.
 bool StartWFlow(const TProj& proj, const RWFlowGenerated& generated, const RSpotJobSetting& setting, bool viaJM);

@@ -73,6 +73,8 @@ TEST(JobScript, JobIdFromSubmissionOutput)
     EXPECT_EQ(ExtractJobID(EJobType::JobTypeSLURM, "Submitted batch job 123\n"), "123");
     EXPECT_EQ(ExtractJobID(EJobType::JobTypeSGE, "Your job 77 (\"x\") has been submitted"), "77");
     EXPECT_EQ(ExtractJobID(EJobType::JobTypePBS, "  4711.server \n"), "4711.server");
+    EXPECT_EQ(ExtractJobID(EJobType::JobTypePBS, "perl: warning: Setting locale failed.\n  LANG = \"en_US\"\n4711\n"),
+              "4711");
     EXPECT_EQ(ExtractJobID(EJobType::JobTypeSLURM, "sbatch: error: no partition"), "");
     EXPECT_EQ(ExtractJobID(EJobType::JobTypeRun, "whatever"), "");
 }

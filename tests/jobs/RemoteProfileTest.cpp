@@ -1,9 +1,11 @@
+#include "jobs/ProcessRunner.h"
 #include "jobs/RemoteCommand.h"
 #include "jobs/RemoteProfileFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -241,6 +243,33 @@ TEST(RemoteCommand, CommandsQuoteEveryName)
         {TailCommand(ERemoteSolver::SOLVER_MOPAC, "o.log"), "tail -n 3 'o.log'"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want);
+}
+
+// A qstat listing keeps finished jobs (state C), and an ID of one digit also
+// stands in the node and task columns: only the ID column of a live job counts.
+TEST(RemoteCommand, PbsJobIsAliveWhileQstatListsItUnfinished)
+{
+    TempDir dir;
+    WriteText(dir.File("qstat"), "#!/bin/sh\ncat <<'EOF'\n\nvm:\n"
+                                 "Job id  Username Queue Name  SessID NDS TSK Memory Time Use S Time\n"
+                                 "------- -------- ----- ----- ------ --- --- ------ -------- - -----\n"
+                                 "1.srv   al       main  j.sh  --     1   1   --     71582    C 00:00\n"
+                                 "4       al       main  gtest --     1   1   --     71582    Q 00:00\n"
+                                 "12.srv  al       main  gtest --     1   1   --     71582    R 00:03\n"
+                                 "EOF\n");
+    fs::permissions(dir.File("qstat"), fs::perms::owner_all);
+    const std::string path = dir.Path().string() + ":" + std::getenv("PATH");
+    const struct {
+        const char* id;
+        bool alive;
+    } cases[] = {{"4", true}, {"12.srv", true}, {"12", true}, {"1", false}, {"1.srv", false}, {"3", false}};
+    for (const auto& c : cases) {
+        RProcessOutput out;
+        int exitCode = -1;
+        RunProcessCapture({"env", "PATH=" + path, "bash", "-c", JobAliveCommand(EJobType::JobTypePBS, c.id, "al")},
+                          10000, out, exitCode);
+        EXPECT_EQ(!out.out.empty(), c.alive) << c.id << ": " << out.out;
+    }
 }
 
 TEST(RemoteCommand, JobIDsThatCouldCarryShellSyntaxAreRefused)

@@ -8,27 +8,11 @@ zelvane="$1"
 sshd="$2"
 work="$3"
 rm -rf "$work"
-mkdir -p "$work/home/UserPref" "$work/userhome/.ssh" "$work/local"
 trap 'bash "$sshd" stop "$work/sshd"' EXIT
 port="$(bash "$sshd" start "$work/sshd")"
-export ZELVANE_HOME="$work/home"
-export HOME="$work/userhome"
-cp "$work/sshd/known_hosts" "$HOME/.ssh/known_hosts"
-printf '[Calculation]\nJM Idle Seconds=1\n' > "$work/home/UserPref/zvset.ini"
-profile() { # name, then extra key lines
-  local name="$1"; shift
-  printf '[Profile%s]\nName=%s\nHostname=127.0.0.1\nLogin ID=%s\nSSH Port=%s\nQueue=Run\nSolver=mopac\n' \
-    "$n" "$name" "$(id -un)" "$port"
-  printf 'Remote Directory for Project=%s\n' "$work/remote root"
-  printf '%s\n' "$@"
-  n=$((n + 1))
-}
-n=1
-{
-  profile loop "Key=$work/sshd/client_ed25519"
-  profile wrongpw "Password=Sdeadbeef"
-} > "$work/home/UserPref/zelvan_profile.ini"
-printf '3\nwater\nO 0 0 0\nH 1.0 0 0\nH -0.3 0.9 0\n' > "$work/local/water.xyz"
+source "$(dirname "$0")/remote_job_home.sh"
+profile loop Run "Key=$work/sshd/client_ed25519"
+profile wrongpw Run "Password=Sdeadbeef"
 cd "$work/local"
 
 "$zelvane" water.xyz -s -project "$work/local/P.zvpj" -profile loop -run mopac -wait -json out.json

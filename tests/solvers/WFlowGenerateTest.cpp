@@ -135,6 +135,18 @@ TEST(WFlowGenerate, SingleStepWithoutScanWritesOneJobAndNoScanFile)
               std::vector<std::string>{made->m_folders[0][0] + "/run.sh"});
 }
 
+// On a server profile the steps run the server's program, found by name.
+TEST(WFlowGenerate, RemoteStepsNameTheProgramWithoutThisMachinesPath)
+{
+    WFlowProject p(0);
+    RWFlowRequest remote = MopacRequest(p.model, {"Optimize", "IR"});
+    remote.m_setting.m_Result = EResultSpotJobSetting::RESULT_SPOT_JOB_SETTING_REMOTE;
+    const std::optional<RWFlowGenerated> made = GenerateWFlow(p.proj, p.model, remote);
+    ASSERT_TRUE(made);
+    for (const std::string& folder : made->m_folders[0])
+        EXPECT_NE(ReadText(folder + "/mop_tmp_conf.sh").find("MOPAC_BIN='mopac'"), std::string::npos) << folder;
+}
+
 TEST(WFlowGenerate, RefusedSettingsMakeNothingAndAFailingStepKeepsTheFoldersBefore)
 {
     WFlowProject p(0);
@@ -143,11 +155,9 @@ TEST(WFlowGenerate, RefusedSettingsMakeNothingAndAFailingStepKeepsTheFoldersBefo
     sameFirst.m_steps[0].SetVal("HAMILTO", kWFlowSameAsPrev);
     RWFlowRequest badScan = MopacRequest(p.model, {"Optimize"}, {{"CHARGE", {}, 1}});
     RWFlowRequest tooMany = MopacRequest(p.model, std::vector<std::string>(11, "Energy"));
-    RWFlowRequest remote = MopacRequest(p.model, {"Energy"});
-    remote.m_setting.m_Result = EResultSpotJobSetting::RESULT_SPOT_JOB_SETTING_REMOTE;
-    for (const RWFlowRequest* request : {&sameFirst, &badScan, &tooMany, &remote})
+    for (const RWFlowRequest* request : {&sameFirst, &badScan, &tooMany})
         EXPECT_FALSE(GenerateWFlow(p.proj, p.model, *request));
-    EXPECT_EQ(recording.messages.size(), 4u);
+    EXPECT_EQ(recording.messages.size(), 3u);
     for (const auto& entry : fs::directory_iterator(p.proj.GetProjDir()))
         EXPECT_NE(entry.path().filename().string().rfind("work", 0), 0u) << entry.path();
 

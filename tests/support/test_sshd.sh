@@ -5,6 +5,8 @@
 #   stop DIR          stops it and its sessions by their PIDs
 #   rekey DIR         gives it a new host key (takes effect at the next start)
 # DIR/client_ed25519 is the client's private key; DIR/known_hosts knows the host.
+# TEST_SSHD_SETENV="NAME=value ..." is set in every session, as a server's
+# system-wide environment would be.
 set -euo pipefail
 cmd="${1:?start, stop or rekey}"
 dir="${2:?folder}"
@@ -56,6 +58,7 @@ MaxSessions 100
 AcceptEnv LANG
 Subsystem sftp internal-sftp
 CFG
+[ -z "${TEST_SSHD_SETENV:-}" ] || echo "SetEnv $TEST_SSHD_SETENV" >> "$dir/sshd_config"
 # As root, sshd wants its privilege-separation folder.
 if [ "$(id -u)" -eq 0 ] && [ ! -d /run/sshd ]; then mkdir -p /run/sshd && chmod 755 /run/sshd; fi
 setsid "$sshd" -D -e -f "$dir/sshd_config" </dev/null >>"$dir/sshd.log" 2>&1 &

@@ -80,14 +80,5 @@ std::optional<RProjJob> GenerateGamessProjJob(TProj& proj, const TMainModel& mod
 
 bool ReadGamessJobResults(const std::string& folder, TMainModel& model)
 {
-    const std::string file = (fs::path(folder) / kGamessJobOutput).string();
-    std::string error;
-    TMainModel read;
-    if (!ReadGamessOutputFile(file, read, error)) {
-        ShowMessage(error, EMsgType::Error);
-        return false;
-    }
-    read.SetFilePath(file);
-    model = std::move(read);
-    return true;
+    return ReadJobOutput(folder, kGamessJobOutput, ReadGamessOutputFile, model);
 }

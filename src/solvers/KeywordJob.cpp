@@ -116,13 +116,5 @@ bool ReadKeywordJobResults(const std::string& folder, const RSolverFamilyMember&
         return false;
     }
     if (member.m_solver != ERemoteSolver::SOLVER_CNDOS) return true;
-    std::string error;
-    TMainModel read;
-    if (!ReadCndosOutputFile(output.string(), read, error)) {
-        ShowMessage(error, EMsgType::Error);
-        return false;
-    }
-    read.SetFilePath(output.string());
-    model = std::move(read);
-    return true;
+    return ReadJobOutput(folder, std::string(member.m_output), ReadCndosOutputFile, model);
 }

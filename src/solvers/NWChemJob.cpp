@@ -77,14 +77,5 @@ std::optional<RProjJob> GenerateNWChemProjJob(TProj& proj, const TMainModel& mod
 
 bool ReadNWChemJobResults(const std::string& folder, TMainModel& model)
 {
-    const std::string file = (fs::path(folder) / kNWChemJobOutput).string();
-    std::string error;
-    TMainModel read;
-    if (!ReadNWChemOutputFile(file, read, error)) {
-        ShowMessage(error, EMsgType::Error);
-        return false;
-    }
-    read.SetFilePath(file);
-    model = std::move(read);
-    return true;
+    return ReadJobOutput(folder, kNWChemJobOutput, ReadNWChemOutputFile, model);
 }

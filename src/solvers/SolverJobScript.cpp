@@ -3,6 +3,7 @@
 #include "fileio/ModelFile.h"
 #include "jobs/WorkDirNode.h"
 #include "model/AtomicFile.h"
+#include "model/MainModel.h"
 #include "model/Message.h"
 
 #include <filesystem>
@@ -65,4 +66,18 @@ bool SaveJobInputStructure(const std::string& folder, const TMainModel& model)
     if (SaveModelFile((std::filesystem::path(folder) / kJobInputStructure).string(), model, error)) return true;
     ShowMessage(error, EMsgType::Error);
     return false;
+}
+
+bool ReadJobOutput(const std::string& folder, const std::string& output, TJobOutputReader read, TMainModel& model)
+{
+    const std::string file = (std::filesystem::path(folder) / output).string();
+    std::string error;
+    TMainModel result;
+    if (!read(file, result, error)) {
+        ShowMessage(error, EMsgType::Error);
+        return false;
+    }
+    result.SetFilePath(file);
+    model = std::move(result);
+    return true;
 }

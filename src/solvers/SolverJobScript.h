@@ -42,3 +42,10 @@ bool WriteSolverJobFiles(const std::string& folder, const TJobFileTexts& texts, 
 // Writes the structure the job starts from ("input.zvm") into folder. False
 // after a message.
 bool SaveJobInputStructure(const std::string& folder, const TMainModel& model);
+
+// A reader of a solver's output: its final structure and results into model.
+using TJobOutputReader = bool (*)(const std::string& file, TMainModel& model, std::string& error);
+
+// Reads the job's output file output of folder into model, which keeps the
+// file's path; the model stays as it was when the read fails (after a message).
+bool ReadJobOutput(const std::string& folder, const std::string& output, TJobOutputReader read, TMainModel& model);

@@ -4,21 +4,13 @@
 #include "solvers/GamessOutput.h"
 #include "solvers/GamessParam.h"
 #include "support/Fixtures.h"
+#include "support/TextLines.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 
 namespace {
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 bool HasLine(const std::vector<std::string>& lines, const std::string& line)
 {

@@ -4,23 +4,11 @@
 #include "solvers/GamessJob.h"
 #include "solvers/GamessParam.h"
 #include "support/TempDir.h"
+#include "support/TextLines.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
-
-namespace {
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-} // namespace
 
 // A job folder holds the structure, the settings, the input with the atoms
 // and filled placeholders, the configuration and the script.

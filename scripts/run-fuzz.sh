@@ -26,6 +26,15 @@ mkdir -p "$build/fuzz-artifacts"
 shopt -s nullglob
 targets=("$build"/bin/*Fuzz)
 [ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build/bin" >&2; exit 2; }
+# One target per core at a time: each still fuzzes for its full time.
+fuzz() {
+  local target=$1 name=$2 corpus=$3 rc=0
+  "$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$name-" "$corpus" > "$work/$name.out" 2>&1 || rc=$?
+  { echo "== $name: $(ls "$corpus" | wc -l) seeds, ${seconds}s"; tail -n 12 "$work/$name.out"; } > "$work/$name.log"
+  echo "$rc" > "$work/$name.rc"
+}
+
 for target in "${targets[@]}"; do
   name=$(basename "$target")
   corpus="$work/$name"
@@ -37,7 +46,18 @@ for target in "${targets[@]}"; do
       [ "$(stat -c %s "$f")" -le "$max_len" ] && cp "$f" "$corpus"/
     done
   fi
-  echo "== $name: $(ls "$corpus" | wc -l) seeds, ${seconds}s"
-  "$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$build/fuzz-artifacts/$name-" "$corpus" 2>&1 | tail -n 12
+  while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do sleep 0.2; done
+  fuzz "$target" "$name" "$corpus" &
 done
+wait
+
+failed=()
+for target in "${targets[@]}"; do
+  name=$(basename "$target")
+  cat "$work/$name.log"
+  [ "$(cat "$work/$name.rc")" = 0 ] || failed+=("$name")
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz targets that failed: ${failed[*]} (inputs in $build/fuzz-artifacts/)" >&2
+  exit 1
+fi

@@ -42,10 +42,10 @@ public:
 private:
     void Scalars(const std::string& line)
     {
-        if (const auto q = NumberAfter(line, "CHARGE =")) {
+        if (const auto q = IntegerAfter(line, "CHARGE =")) {
             m_out.prop.m_bHasChargeMulti = true;
-            m_out.prop.m_iCharge = static_cast<int>(*q);
-            if (const auto m = NumberAfter(line, "MULTIPLICITY =")) m_out.prop.m_iMultiplicity = static_cast<int>(*m);
+            m_out.prop.m_iCharge = *q;
+            if (const auto m = IntegerAfter(line, "MULTIPLICITY =")) m_out.prop.m_iMultiplicity = *m;
         }
         if (const auto e = NumberAfter(line, "TOTAL ENERGY =")) {
             m_out.scfEnergies.push_back(*e / PhysConst::kHartreeEV);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 
 std::optional<double> ReadNumber(std::string_view text)
@@ -62,6 +63,13 @@ std::optional<double> NumberAfter(const std::string& line, std::string_view mark
     const size_t at = line.find(marker);
     if (at == std::string::npos) return std::nullopt;
     return ReadNumber(WordAt(SplitTokens(std::string_view(line).substr(at + marker.size())), 0));
+}
+
+std::optional<int> IntegerAfter(const std::string& line, std::string_view marker)
+{
+    const std::optional<double> value = NumberAfter(line, marker);
+    if (!value || !(std::fabs(*value) < 1e9)) return std::nullopt;
+    return static_cast<int>(std::lround(*value));
 }
 
 bool HeadHasAnyOf(const std::string& file, std::initializer_list<std::string_view> markers)

@@ -22,6 +22,9 @@ std::string Trimmed(std::string_view text);
 bool Has(const std::string& line, std::string_view marker);
 // The first number after marker on the line.
 std::optional<double> NumberAfter(const std::string& line, std::string_view marker);
+// The same number as a whole one (charge, multiplicity); nothing when it is
+// out of an int's range.
+std::optional<int> IntegerAfter(const std::string& line, std::string_view marker);
 // Whether one of the first 200 lines of file holds one of markers: how an
 // output tells which program wrote it.
 bool HeadHasAnyOf(const std::string& file, std::initializer_list<std::string_view> markers);

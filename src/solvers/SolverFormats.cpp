@@ -25,6 +25,9 @@ void AddContentTest(std::vector<RNamedContentTest>& tests, const std::string& na
     if (!known) tests.push_back({name, std::move(test)});
 }
 
+// Inputs and outputs that hold only atoms get their bonds from the distances.
+void ConnectBonds(TMainModel& model) { model.ConnectBondsAll(); }
+
 } // namespace
 
 void AddSolverFormats(RFileFormats& formats)
@@ -39,7 +42,7 @@ void AddSolverFormats(RFileFormats& formats)
     };
     formats.readers[FTYPE_QE_OUT] = ReadQEOutputFile;
     formats.stepReaders[FTYPE_QE_OUT] = ReadQEOutputSteps;
-    formats.afterRead[FTYPE_QE_OUT] = [](TMainModel& model) { model.ConnectBondsAll(); };
+    formats.afterRead[FTYPE_QE_OUT] = ConnectBonds;
     AddContentTest(formats.contentTests.solverOutputs, "gaussian", IsGaussianOutput);
     AddContentTest(formats.contentTests.solverOutputs, "quantumespresso", IsQEOutput);
     formats.readers[FTYPE_GAMESS_OUT] = ReadGamessOutputFile;
@@ -47,15 +50,15 @@ void AddSolverFormats(RFileFormats& formats)
     AddContentTest(formats.contentTests.solverOutputs, "gamess", IsGamessOutput);
     formats.readers[FTYPE_GAMESS_IN] = ReadGamessInputFile;
     formats.writers[FTYPE_GAMESS_IN] = SaveGamessInput;
-    formats.afterRead[FTYPE_GAMESS_IN] = [](TMainModel& model) { model.ConnectBondsAll(); };
+    formats.afterRead[FTYPE_GAMESS_IN] = ConnectBonds;
     formats.readers[FTYPE_NWCHEM_OUT] = ReadNWChemOutputFile;
     formats.stepReaders[FTYPE_NWCHEM_OUT] = ReadNWChemOutputSteps;
     AddContentTest(formats.contentTests.solverOutputs, "nwchem", IsNWChemOutput);
     formats.writers[FTYPE_NWCHEM_IN] = SaveNWChemInput;
     formats.readers[FTYPE_CNDOS_OUT] = ReadCndosOutputFile;
-    formats.afterRead[FTYPE_CNDOS_OUT] = [](TMainModel& model) { model.ConnectBondsAll(); };
+    formats.afterRead[FTYPE_CNDOS_OUT] = ConnectBonds;
     formats.readers[FTYPE_QE_IN] = ReadQEInputFile;
     formats.writers[FTYPE_QE_IN] = SaveQEInput;
-    formats.afterRead[FTYPE_QE_IN] = [](TMainModel& model) { model.ConnectBondsAll(); };
+    formats.afterRead[FTYPE_QE_IN] = ConnectBonds;
     AddContentTest(formats.contentTests.solverInputs, "quantumespresso", IsQEInput);
 }

@@ -5,6 +5,7 @@
 #include "model/MainModel.h"
 #include "support/RecordingInteraction.h"
 #include "support/TempDir.h"
+#include "support/LocalJobSetting.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,6 @@ namespace fs = std::filesystem;
 namespace {
 
 using S = ERemoteSolver;
-
-RSpotJobSetting LocalSetting()
-{
-    RSpotJobSetting setting;
-    setting.m_Result = EResultSpotJobSetting::RESULT_SPOT_JOB_SETTING_LOCAL;
-    return setting;
-}
 
 TMainModel Water()
 {

@@ -4,6 +4,7 @@
 #include "solvers/WFlowGenerate.h"
 #include "support/RecordingInteraction.h"
 #include "support/TempDir.h"
+#include "support/LocalJobSetting.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-RSpotJobSetting LocalSetting()
-{
-    RSpotJobSetting setting;
-    setting.m_Result = EResultSpotJobSetting::RESULT_SPOT_JOB_SETTING_LOCAL;
-    return setting;
-}
 
 TMainModel Water()
 {

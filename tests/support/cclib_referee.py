@@ -4,22 +4,20 @@ through "zelvane FILE -json OUT -s" and compares the JSON with what cclib reads
 from the same file, converted to the JSON's units (hartree, eV) and atom order.
 Prints one line per difference; exit status 1 when any, 77 without cclib.
     cclib_referee.py ZELVANE FOLDER..."""
-import glob
-import json
-import os
-import subprocess
 import sys
-import tempfile
 
 try:
     import cclib
     import numpy as np
     from cclib.parser.utils import convertor
+    from referee import Referee
 except ImportError:
     print("cclib not installed")
     sys.exit(77)
 
-failures = []
+referee = Referee("cclib")
+fail = referee.fail
+close = referee.close
 
 # Where cclib reads a program's output differently on purpose or by mistake:
 # the JSON key its list matches instead of the usual one, or None for a value
@@ -34,34 +32,6 @@ CCLIB_READS = {
 
 def reads(ours, what, default):
     return CCLIB_READS.get(ours.get("program"), {}).get(what, default)
-
-
-def fail(path, what):
-    failures.append(f"{os.path.basename(path)}: {what}")
-
-
-def close(path, what, ours, theirs, tol, rtol=0):
-    ours = np.asarray(ours, dtype=float)
-    theirs = np.asarray(theirs, dtype=float)
-    if ours.shape != theirs.shape:
-        fail(path, f"{what}: shape {ours.shape} vs cclib {theirs.shape}")
-    elif not np.allclose(ours, theirs, atol=tol, rtol=rtol, equal_nan=True):
-        worst = np.max(np.abs(ours - theirs))
-        fail(path, f"{what}: differs by up to {worst:g}")
-
-
-def run_zelvane(zelvane, path, home):
-    out = os.path.join(home, "result.json")
-    if os.path.exists(out):
-        os.remove(out)
-    env = dict(os.environ, ZELVANE_HOME=home)
-    env.pop("DISPLAY", None)
-    proc = subprocess.run([zelvane, path, "-json", out, "-s"], env=env, capture_output=True, text=True, timeout=120)
-    if proc.returncode != 0 or not os.path.exists(out):
-        fail(path, f"zelvane failed ({proc.returncode}): {proc.stdout.strip()} {proc.stderr.strip()}")
-        return None
-    with open(out) as f:
-        return json.load(f)
 
 
 def hartree(values):
@@ -108,29 +78,12 @@ def compare(path, ours, data):
         fail(path, f"frames {ours.get('frames')} vs cclib {len(data.atomcoords)}")
 
 
-def main():
-    zelvane = sys.argv[1]
-    files = []
-    for folder in sys.argv[2:]:
-        files += sorted(glob.glob(os.path.join(folder, "*.out")) + glob.glob(os.path.join(folder, "*.log")))
-    if not files:
-        print("no fixtures")
-        return 1
-    with tempfile.TemporaryDirectory() as home:
-        for path in files:
-            ours = run_zelvane(zelvane, path, home)
-            if ours is None:
-                continue
-            data = cclib.io.ccread(path)
-            if data is None:
-                fail(path, "cclib cannot read it")
-                continue
-            compare(path, ours, data)
-    for line in failures:
-        print(line)
-    print(f"{len(files)} files, {len(failures)} differences")
-    return 1 if failures else 0
+def read(path):
+    data = cclib.io.ccread(path)
+    if data is None:
+        raise ValueError("no parser for this file")
+    return data
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(referee.run((".out", ".log"), read, compare))

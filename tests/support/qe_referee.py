@@ -5,49 +5,19 @@ for the same file (index=":"): the energy of every ionic step, the final
 positions, cell and forces, and the number of steps. Prints one line per
 difference; exit status 1 when any, 77 without ASE.
     qe_referee.py ZELVANE FOLDER..."""
-import glob
-import json
-import os
-import subprocess
 import sys
-import tempfile
 
 try:
     import ase.io
-    import numpy as np
     from ase.units import create_units
+    from referee import Referee
 except ImportError:
     print("ASE not installed")
     sys.exit(77)
 
-failures = []
-
-
-def fail(path, what):
-    failures.append(f"{os.path.basename(path)}: {what}")
-
-
-def close(path, what, ours, theirs, tol):
-    ours = np.asarray(ours, dtype=float)
-    theirs = np.asarray(theirs, dtype=float)
-    if ours.shape != theirs.shape:
-        fail(path, f"{what}: shape {ours.shape} vs ASE {theirs.shape}")
-    elif not np.allclose(ours, theirs, atol=tol, rtol=0):
-        fail(path, f"{what}: differs by up to {np.max(np.abs(ours - theirs)):g}")
-
-
-def run_zelvane(zelvane, path, home):
-    out = os.path.join(home, "result.json")
-    if os.path.exists(out):
-        os.remove(out)
-    env = dict(os.environ, ZELVANE_HOME=home)
-    env.pop("DISPLAY", None)
-    proc = subprocess.run([zelvane, path, "-json", out, "-s"], env=env, capture_output=True, text=True, timeout=120)
-    if proc.returncode != 0 or not os.path.exists(out):
-        fail(path, f"zelvane failed ({proc.returncode}): {proc.stdout.strip()} {proc.stderr.strip()}")
-        return None
-    with open(out) as f:
-        return json.load(f)
+referee = Referee("ASE")
+fail = referee.fail
+close = referee.close
 
 
 def compare(path, ours, images):
@@ -74,30 +44,9 @@ def compare(path, ours, images):
         fail(path, f"frames {ours.get('frames')} vs ASE {len(images)}")
 
 
-def main():
-    zelvane = sys.argv[1]
-    files = []
-    for folder in sys.argv[2:]:
-        files += sorted(glob.glob(os.path.join(folder, "*.out")) + glob.glob(os.path.join(folder, "*.pwout")))
-    if not files:
-        print("no fixtures")
-        return 1
-    with tempfile.TemporaryDirectory() as home:
-        for path in files:
-            ours = run_zelvane(zelvane, path, home)
-            if ours is None:
-                continue
-            try:
-                images = ase.io.read(path, format="espresso-out", index=":")
-            except Exception as e:
-                fail(path, f"ASE cannot read it: {e}")
-                continue
-            compare(path, ours, images)
-    for line in failures:
-        print(line)
-    print(f"{len(files)} files, {len(failures)} differences")
-    return 1 if failures else 0
+def read(path):
+    return ase.io.read(path, format="espresso-out", index=":")
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(referee.run((".out", ".pwout"), read, compare))

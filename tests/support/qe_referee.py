@@ -45,7 +45,10 @@ def compare(path, ours, images):
 
 
 def read(path):
-    return ase.io.read(path, format="espresso-out", index=":")
+    images = ase.io.read(path, format="espresso-out", index=":")
+    if not images:
+        raise ValueError("no steps")
+    return images
 
 
 if __name__ == "__main__":

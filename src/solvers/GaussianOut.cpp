@@ -4,6 +4,7 @@
 #include "model/DebugLog.h"
 #include "model/MainModel.h"
 #include "solvers/GaussianProps.h"
+#include "solvers/FrameModels.h"
 #include "solvers/OutputText.h"
 #include "solvers/RouteWrap.h"
 
@@ -372,14 +373,7 @@ bool ReadGaussianOutputSteps(const std::string& file, TMainModel& model, TGroup<
     TMainModel final;
     RGaussianOutput output;
     if (!ReadGaussianOutput(file, final, output, error)) return false;
-    TGroup<TMainModel> read;
-    for (const RGaussianFrame& frame : output.frames) {
-        TMainModel step;
-        AddFrameAtoms(frame, step);
-        step.ConnectBondsAll();
-        read.Add(std::move(step));
-    }
+    steps = BondedFrameModels(output.frames, AddFrameAtoms);
     model = std::move(final);
-    steps = std::move(read);
     return true;
 }

@@ -5,6 +5,7 @@
 #include "solvers/CndosOutput.h"
 #include "solvers/GamessOutput.h"
 #include "solvers/NWChemOutput.h"
+#include "solvers/FrameModels.h"
 #include "solvers/OutputText.h"
 
 const std::vector<double>& RQMOutput::Energies() const
@@ -138,15 +139,8 @@ bool ReadQMOutputSteps(const std::string& file, TQMOutputParser parse, TMainMode
     TMainModel final;
     RQMOutput output;
     if (!ReadQMOutput(file, parse, final, output, error)) return false;
-    TGroup<TMainModel> read;
-    for (const RQMFrame& frame : output.frames) {
-        TMainModel step;
-        AddAtoms(frame, step);
-        step.ConnectBondsAll();
-        read.Add(std::move(step));
-    }
+    steps = BondedFrameModels(output.frames, AddAtoms);
     model = std::move(final);
-    steps = std::move(read);
     return true;
 }
 

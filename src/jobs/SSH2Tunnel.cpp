@@ -18,7 +18,18 @@ struct RPending {
     bool Empty() const { return m_at == m_size; }
     char* Begin() { return m_data.data() + m_at; }
     size_t Left() const { return m_size - m_at; }
-    void Filled(size_t n) { m_at = 0, m_size = n; }
+    // Both return true: bytes moved.
+    bool Filled(size_t n)
+    {
+        m_at = 0;
+        m_size = n;
+        return true;
+    }
+    bool Consumed(size_t n)
+    {
+        m_at += n;
+        return true;
+    }
 };
 
 constexpr int kPollMs = 100;
@@ -62,22 +73,22 @@ void TSSH2Client::PumpTunnel(LIBSSH2_CHANNEL* channel, int localSocket)
         bool moved = false;
         if (up.Empty()) {
             const ssize_t n = read(localSocket, up.m_data.data(), up.m_data.size());
-            if (n > 0) up.Filled(static_cast<size_t>(n)), moved = true;
+            if (n > 0) moved = up.Filled(static_cast<size_t>(n));
             else if (n == 0 || (errno != EAGAIN && errno != EINTR)) open = false;
         }
         if (open && !up.Empty()) {
             const ssize_t n = libssh2_channel_write(channel, up.Begin(), up.Left());
-            if (n > 0) up.m_at += static_cast<size_t>(n), moved = true;
+            if (n > 0) moved = up.Consumed(static_cast<size_t>(n));
             else if (n != LIBSSH2_ERROR_EAGAIN) open = false;
         }
         if (open && down.Empty()) {
             const ssize_t n = libssh2_channel_read(channel, down.m_data.data(), down.m_data.size());
-            if (n > 0) down.Filled(static_cast<size_t>(n)), moved = true;
+            if (n > 0) moved = down.Filled(static_cast<size_t>(n));
             else if (n == 0 ? libssh2_channel_eof(channel) != 0 : n != LIBSSH2_ERROR_EAGAIN) open = false;
         }
         if (open && !down.Empty()) {
             const ssize_t n = write(localSocket, down.Begin(), down.Left());
-            if (n > 0) down.m_at += static_cast<size_t>(n), moved = true;
+            if (n > 0) moved = down.Consumed(static_cast<size_t>(n));
             else if (n < 0 && errno != EAGAIN && errno != EINTR) open = false;
         }
         if (open && !moved) {

@@ -324,7 +324,12 @@ int ClosedPort()
 
 TEST_F(SshTransportTest, PortForwardReachesTheTargetThroughTheGateway)
 {
-    TSshServer target((m_tmp.Path() / "target_sshd").string());
+    // The same client key logs in on both hops.
+    const fs::path targetDir = m_tmp.Path() / "target_sshd";
+    fs::create_directories(targetDir);
+    fs::copy_file(m_server.ClientKey(), targetDir / "client_ed25519");
+    fs::copy_file(m_server.ClientKey() + ".pub", targetDir / "client_ed25519.pub");
+    TSshServer target(targetDir.string());
     ASSERT_TRUE(target.Start()) << target.Error();
     {
         std::ofstream known(m_knownHosts, std::ios::app);

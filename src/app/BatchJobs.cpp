@@ -5,6 +5,8 @@
 #include "jobs/ProgramPath.h"
 #include "jobs/RemoteJobStart.h"
 #include "jobs/RemoteProfileFile.h"
+#include "jobs/RemoteSession.h"
+#include "model/AtomicFile.h"
 #include "model/MainModel.h"
 #include "model/NumberText.h"
 #include "solvers/LammpsJob.h"
@@ -333,6 +335,34 @@ bool ReadJobFolder(TMainModel& model)
     return TakeResults(prop, model);
 }
 
+// Status lines are shown once each, not for every block of a file.
+bool RunTransferScript(const std::string& file, const RBatchSession& session)
+{
+    if (session.m_profile.empty()) {
+        Console("ERROR: -transfer needs the server profile: give -profile NAME before it");
+        return false;
+    }
+    const std::optional<std::vector<TRemoteProfile>> profiles = ReadUserProfiles();
+    if (!profiles) return false;
+    const std::optional<TRemoteProfile> profile = GetProfileFromName(*profiles, session.m_profile);
+    if (!profile) {
+        Console("ERROR: Could not get remote profile " + session.m_profile);
+        return false;
+    }
+    std::string script;
+    if (!ReadWholeFile(file, script)) {
+        Console("ERROR: Cannot read the transfer script " + file);
+        return false;
+    }
+    TRemoteSession remote(*profile);
+    std::string shown;
+    const bool ok = remote.SCP_SFTP(script, [&shown](const std::string& status, long long, long long) {
+        if (status != shown) Console(shown = status);
+    });
+    Console(ok ? "(done.)" : remote.GetLastError());
+    return ok;
+}
+
 } // namespace
 
 std::optional<bool> RunJobOption(const std::string& option, const std::vector<std::string>& args, TMainModel& model,
@@ -377,6 +407,7 @@ std::optional<bool> RunJobOption(const std::string& option, const std::vector<st
         return RunSolver(args.front(), model, session);
     }
     if (option == "-wait") return Wait(model, session);
+    if (option == "-transfer") return RunTransferScript(args.front(), session);
     if (option == "-mopac1") return WriteInputBeside(model).has_value();
     if (option == "-mopac2") return RunMopacBeside(model);
     if (option == "-mopac3") return ReadJobFolder(model);

@@ -54,6 +54,7 @@ constexpr std::array kOptions = std::to_array<ROption>({
     {"-grrm_save_all_xyz", 1, "-grrm_save_all_xyz must have 1 argument", "FILE", "save all reaction-path results as XYZ"},
     {"-project", 1, "-project must have 1 argument", "FILE.zvpj", "open the project, or create it with the structure"},
     {"-profile", 1, "Profile name for -profile is not specified.", "NAME", "run the job of the next -run on the server profile NAME"},
+    {"-transfer", 1, "File name for -transfer is not specified.", "FILE", "run the transfer script FILE (cd, lcd, put, get, mget, chmod, quit; one command a line) on the server profile of -profile"},
     {"-workflow", 1, "Tasks for -workflow are not specified.", "TASKS", "make the next -run a workflow: TASKS as Optimize,IR, each step continuing from the one before"},
     {"-scan", 1, "Parameter for -scan is not specified.", "KEY=V1,V2,...", "repeat the workflow for each value of keyword KEY (repeatable: every combination)"},
     {"-run", 1, "Solver for -run is not specified.", "SOLVER", "generate a job of the project for SOLVER (mopac, quantumespresso, lammps, nwchem, gamess, or one of the keyword-text solvers of -keywords) and queue it"},

@@ -84,6 +84,11 @@ std::string TRemoteProfile::IsValid() const
     const int port = ToInt(sSSHPort, -1);
     if (port < 1 || port > 65535) return "ERROR: Invalid SSH port (" + sSSHPort + ")";
     if (ToInt(sTimeout, -1) < 1) return "ERROR: Invalid time-out (" + sTimeout + ")";
+    if (PortForward) {
+        if (TrimBlanks(sRemoteHost).empty()) return "ERROR: Port forwarding needs the remote host behind the gateway.";
+        const int remotePort = ToInt(sRemotePort, -1);
+        if (remotePort < 1 || remotePort > 65535) return "ERROR: Invalid remote port (" + sRemotePort + ")";
+    }
     if (RequiresRemoteDir(sSolver) && TrimBlanks(sRemoteDir).empty())
         return "Remote Directory is required for " + sSolver + ". Enter Remote Directory.";
     return {};
@@ -117,6 +122,8 @@ EJobType TRemoteProfile::GetQueue() const { return JobTypeFromText(sQueue); }
 ERemoteSolver TRemoteProfile::GetSolver() const { return SolverFromKey(sSolver); }
 
 int TRemoteProfile::GetPort() const { return ToInt(sSSHPort, 22); }
+
+int TRemoteProfile::GetRemotePort() const { return ToInt(sRemotePort, 22); }
 
 int TRemoteProfile::GetTimeoutMS() const { return ToInt(sTimeout, 15) * 1000; }
 

@@ -53,6 +53,8 @@ public:
     EJobType GetQueue() const;
     ERemoteSolver GetSolver() const;
     int GetPort() const;
+    // The SSH port of the host behind the gateway.
+    int GetRemotePort() const;
     int GetTimeoutMS() const;
 
     // Folders on the server, relative to the login folder unless absolute:

@@ -2,10 +2,14 @@
 #include "model/Message.h"
 #include "model/NumberText.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -26,7 +30,7 @@ bool TRemoteSession::Fail(const std::string& message, bool permanent)
 bool TRemoteSession::SCP_Init()
 {
     if (m_client && m_client->CheckSession()) return true;
-    m_client.reset();
+    Disconnect();
     if (const std::string problem = m_profile.IsValid(); !problem.empty()) return Fail(problem, true);
     RSSHOptions options;
     options.m_host = m_profile.sHostname;
@@ -36,16 +40,42 @@ bool TRemoteSession::SCP_Init()
     options.m_keyFile = m_profile.sKey;
     options.m_timeoutMs = m_profile.GetTimeoutMS();
     options.m_knownHostsFile = m_knownHostsFile;
-    if (m_profile.PortForward)
-        return Fail("ERROR: Port forwarding through a gateway is not available in this version.", true);
+    if (m_profile.PortForward && !OpenTunnel(options)) return false;
     auto client = std::make_unique<TSSH2Client>(options);
     client->SetHostKeyDecision(m_decision);
-    if (!client->Connect()) return Fail(client->GetLastSSHError(), client->LastErrorIsPermanent());
+    if (!client->Connect()) {
+        m_gateway.reset();
+        return Fail(client->GetLastSSHError(), client->LastErrorIsPermanent());
+    }
     m_client = std::move(client);
     return true;
 }
 
-void TRemoteSession::Disconnect() { m_client.reset(); }
+bool TRemoteSession::OpenTunnel(RSSHOptions& target)
+{
+    auto gateway = std::make_unique<TSSH2Client>(target);
+    gateway->SetHostKeyDecision(m_decision);
+    if (!gateway->Connect()) return Fail(gateway->GetLastSSHError(), gateway->LastErrorIsPermanent());
+    // A socket pair, unlike a listening local port, cannot be reached by other users of this machine.
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
+        return Fail("Cannot create a tunnel (" + std::string(std::strerror(errno)) + ")");
+    if (!gateway->DirectTCPIP(m_profile.sRemoteHost, m_profile.GetRemotePort(), ends[0])) {
+        close(ends[1]);
+        return Fail(gateway->GetLastSSHError());
+    }
+    target.m_host = m_profile.sRemoteHost;
+    target.m_port = m_profile.GetRemotePort();
+    target.m_socket = ends[1];
+    m_gateway = std::move(gateway);
+    return true;
+}
+
+void TRemoteSession::Disconnect()
+{
+    m_client.reset();
+    m_gateway.reset();
+}
 
 void TRemoteSession::Cancel()
 {

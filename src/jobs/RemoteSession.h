@@ -3,6 +3,7 @@
 #include "jobs/RemoteProfile.h"
 #include "jobs/SSH2Client.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,9 @@
 // The connection of one profile: connects on first use, stays connected
 // between operations and replaces a session that broke. Operations return
 // false (or nullopt) with the reason in GetLastError().
+// A step of a transfer script: "Transferring... NAME" and its progress.
+using TTransferScriptProgress = std::function<void(const std::string& status, long long done, long long total)>;
+
 class TRemoteSession {
 public:
     explicit TRemoteSession(TRemoteProfile profile, std::string knownHostsFile = {});
@@ -44,13 +48,21 @@ public:
     // The regular files of remoteDir matching the shell patterns, into localDir.
     bool SCP_MGet(const std::string& remoteDir, const std::string& localDir, const std::vector<std::string>& patterns,
                   const TTransferProgress& progress = {});
+    // Runs a transfer script (see TransferScript.h) from the current folder
+    // and the login folder; stops at the first failing line.
+    bool SCP_SFTP(const std::string& commands, const TTransferScriptProgress& progress = {});
 
 private:
     bool Fail(const std::string& message, bool permanent = false);
+    // Connects to the gateway and points target at a tunnel through it to
+    // the profile's remote host.
+    bool OpenTunnel(RSSHOptions& target);
 
     TRemoteProfile m_profile;
     std::string m_knownHostsFile;
     THostKeyDecision m_decision;
+    // Declared first: the session through its tunnel closes before it.
+    std::unique_ptr<TSSH2Client> m_gateway;
     std::unique_ptr<TSSH2Client> m_client;
     std::string m_lastError;
     bool m_permanent = false;

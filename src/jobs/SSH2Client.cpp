@@ -18,6 +18,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -25,6 +26,7 @@ namespace {
 
 constexpr size_t kChunk = 1 << 18;
 constexpr unsigned kReceiveWindow = 16u << 20;
+constexpr int kSocketUsed = -2;
 // Commands and transfers may be slow on a busy server; a dead link is still found.
 constexpr int kMinOperationTimeoutMs = 120000;
 
@@ -127,7 +129,11 @@ private:
 
 TSSH2Client::TSSH2Client(RSSHOptions options) : m_options(std::move(options)) { InitLibrary(); }
 
-TSSH2Client::~TSSH2Client() { Disconnect(); }
+TSSH2Client::~TSSH2Client()
+{
+    Disconnect();
+    if (m_options.m_socket >= 0) close(m_options.m_socket);
+}
 
 bool TSSH2Client::Fail(const std::string& message)
 {
@@ -150,6 +156,12 @@ bool TSSH2Client::FailWithLibraryError(const std::string& what)
 
 bool TSSH2Client::OpenSocket()
 {
+    if (m_options.m_socket != -1) {
+        // A tunnel carries one connection; reaching the host directly instead would bypass the gateway.
+        if (m_options.m_socket == kSocketUsed) return Fail("The tunnel to " + m_options.m_host + " was closed");
+        m_socket = std::exchange(m_options.m_socket, kSocketUsed);
+        return true;
+    }
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -349,6 +361,7 @@ bool TSSH2Client::Connect()
 
 void TSSH2Client::Disconnect()
 {
+    StopTunnel();
     if (m_session) {
         if (!m_cancel) libssh2_session_disconnect(m_session, "Normal Shutdown");
         libssh2_session_free(m_session);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 typedef struct _LIBSSH2_SESSION LIBSSH2_SESSION;
@@ -28,6 +29,10 @@ struct RSSHOptions {
     bool m_compression = true;
     int m_timeoutMs = 15000;
     std::string m_knownHostsFile; // empty: ~/.ssh/known_hosts
+    // An open connection to use instead of connecting to host and port (a
+    // tunnel's end); the client owns and closes it. Host and port still name
+    // the server in known_hosts.
+    int m_socket = -1;
 };
 
 // A server whose key is not in known_hosts yet.
@@ -82,6 +87,11 @@ public:
     // channel, into localDir; only plain file names are taken. Stops at the
     // first failure; progress counts files.
     bool GetMany(const std::string& sourceCommand, const std::string& localDir, const TTransferProgress& progress = {});
+    // Asks the server to connect to host:port and carries that connection's
+    // bytes to and from localSocket on a thread of its own, until either side
+    // closes or Disconnect, then closes localSocket (also when it fails). The
+    // client can do nothing else meanwhile.
+    bool DirectTCPIP(const std::string& host, int port, int localSocket);
 
 private:
     bool Fail(const std::string& message);
@@ -90,6 +100,8 @@ private:
     bool CheckHostKey();
     bool Authenticate();
     bool ReadChannelExactly(LIBSSH2_CHANNEL* channel, char* data, size_t size);
+    void PumpTunnel(LIBSSH2_CHANNEL* channel, int localSocket);
+    void StopTunnel();
 
     RSSHOptions m_options;
     THostKeyDecision m_decision;
@@ -100,4 +112,6 @@ private:
     std::string m_lastError;
     bool m_permanent = false;
     bool m_broken = false; // the connection was lost or cancelled
+    std::thread m_tunnel;
+    std::atomic<bool> m_stopTunnel{false};
 };

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -235,6 +239,144 @@ TEST_F(SshTransportTest, DroppedServerIsNoticedAndReplacedWhenBack)
     EXPECT_FALSE(session.LastErrorIsPermanent());
     ASSERT_TRUE(m_server.Start()) << m_server.Error();
     EXPECT_EQ(session.SCP_Exec("echo back"), "back\n") << session.GetLastError();
+}
+
+// One word of a transfer script, whatever quotes the name holds.
+std::string ScriptWord(const std::string& name)
+{
+    std::string word = "'";
+    for (char c : name) word += c == '\'' ? std::string("'\"'\"'") : std::string(1, c);
+    return word + "'";
+}
+
+TEST_F(SshTransportTest, TransferScriptMovesHostileNamesIntactAndRunsNothing)
+{
+    const fs::path local = m_tmp.Path() / "local side";
+    const fs::path remote = m_tmp.Path() / "remote side";
+    fs::create_directories(local);
+    fs::create_directories(remote);
+    WriteText((local / kNastyName).string(), "nasty");
+    WriteText((local / "job.sh").string(), "#!/bin/sh\necho ran\n");
+    WriteText((remote / "x 1.log").string(), "one");
+    WriteText((remote / "x;2.log").string(), "two");
+    const std::string script = "cd /\n"
+                               "cd " + ScriptWord(remote.string().substr(1)) + "\n"
+                               "lcd " + ScriptWord(local.string()) + "\n"
+                               "put " + ScriptWord(kNastyName) + "\n"
+                               "put job.sh \"run me.sh\"\n"
+                               "chmod a+x 'run me.sh'\n"
+                               "get " + ScriptWord(kNastyName) + " " + ScriptWord("back/" + kNastyName) + "\n"
+                               "lcd back\n"
+                               "mget 'x *.log' 'x;'*.log\n"
+                               "quit\n"
+                               "put job.sh after-quit.sh\n";
+    TRemoteSession session(Profile(), m_knownHosts);
+    std::vector<std::string> statuses;
+    ASSERT_TRUE(session.SCP_SFTP(script, [&](const std::string& s, long long, long long) { statuses.push_back(s); }))
+        << session.GetLastError();
+    EXPECT_EQ(ReadText((remote / kNastyName).string()), "nasty");
+    EXPECT_EQ(ReadText((remote / "run me.sh").string()), "#!/bin/sh\necho ran\n");
+    EXPECT_NE(fs::status(remote / "run me.sh").permissions() & fs::perms::others_exec, fs::perms::none);
+    EXPECT_EQ(ReadText((local / "back" / kNastyName).string()), "nasty");
+    EXPECT_EQ(ReadText((local / "back" / "x 1.log").string()), "one");
+    EXPECT_EQ(ReadText((local / "back" / "x;2.log").string()), "two");
+    EXPECT_FALSE(fs::exists(remote / "after-quit.sh"));
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Transferring... job.sh"), statuses.end());
+    for (const auto& entry : fs::recursive_directory_iterator(m_tmp.Path()))
+        EXPECT_NE(entry.path().filename(), "canary");
+}
+
+TEST_F(SshTransportTest, TransferScriptStopsAtTheFirstFailingLine)
+{
+    const fs::path remote = m_tmp.Path() / "remote";
+    fs::create_directories(remote);
+    WriteText(m_tmp.File("a.inp"), "a");
+    TRemoteSession session(Profile(), m_knownHosts);
+    const std::string intro = "cd " + ScriptWord(remote.string()) + "\nlcd " + ScriptWord(m_tmp.Path().string()) + "\n";
+    // A line that cannot be understood: nothing runs, not even the lines before it.
+    EXPECT_FALSE(session.SCP_SFTP(intro + "put a.inp\nsend a.inp\n"));
+    EXPECT_EQ(session.GetLastError(), "ERROR: Line 4 of the transfer script: unknown command \"send\".");
+    EXPECT_FALSE(fs::exists(remote / "a.inp"));
+
+    EXPECT_FALSE(session.SCP_SFTP(intro + "get missing.log\nput a.inp\n"));
+    EXPECT_TRUE(session.GetLastError().starts_with("ERROR: Line 3 of the transfer script: File was not found on remote server"))
+        << session.GetLastError();
+    EXPECT_FALSE(fs::exists(remote / "a.inp"));
+
+    EXPECT_FALSE(session.SCP_SFTP(intro + "chmod a+x nothing.sh\n"));
+    EXPECT_TRUE(session.GetLastError().starts_with("ERROR: Line 3 of the transfer script: chmod a+x nothing.sh failed"))
+        << session.GetLastError();
+}
+
+// A port on 127.0.0.1 that nothing listens on.
+int ClosedPort()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    close(s);
+    return ntohs(address.sin_port);
+}
+
+TEST_F(SshTransportTest, PortForwardReachesTheTargetThroughTheGateway)
+{
+    // The same client key logs in on both hops.
+    const fs::path targetDir = m_tmp.Path() / "target_sshd";
+    fs::create_directories(targetDir);
+    fs::copy_file(m_server.ClientKey(), targetDir / "client_ed25519");
+    fs::copy_file(m_server.ClientKey() + ".pub", targetDir / "client_ed25519.pub");
+    TSshServer target(targetDir.string());
+    ASSERT_TRUE(target.Start()) << target.Error();
+    {
+        std::ofstream known(m_knownHosts, std::ios::app);
+        known << ReadText(target.KnownHosts());
+    }
+    TRemoteProfile p = Profile();
+    p.PortForward = true;
+    p.sRemoteHost = "127.0.0.1";
+    p.sRemotePort = std::to_string(target.Port());
+    TRemoteSession session(p, m_knownHosts);
+    ASSERT_TRUE(session.SCP_Init()) << session.GetLastError();
+    EXPECT_EQ(session.SCP_Exec("echo through"), "through\n");
+    // Enough data both ways to fill every buffer of the tunnel several times.
+    const std::string data = RandomBytes(8 * 1024 * 1024 + 5);
+    WriteText(m_tmp.File("out.bin"), data);
+    ASSERT_TRUE(session.SCP_Send(m_tmp.File("out.bin"), m_tmp.File("there.bin"))) << session.GetLastError();
+    ASSERT_TRUE(session.SCP_Recv(m_tmp.File("there.bin"), m_tmp.File("back.bin"))) << session.GetLastError();
+    EXPECT_EQ(ReadText(m_tmp.File("back.bin")), data);
+
+    // The traffic goes through the gateway: without it the target is lost,
+    // and it is reached again once the gateway is back.
+    m_server.Stop();
+    EXPECT_FALSE(session.SCP_Exec("echo lost").has_value());
+    ASSERT_TRUE(m_server.Start()) << m_server.Error();
+    EXPECT_EQ(session.SCP_Exec("echo again"), "again\n") << session.GetLastError();
+}
+
+TEST_F(SshTransportTest, PortForwardToARefusedTargetSaysWhichHop)
+{
+    TRemoteProfile p = Profile();
+    p.sPasswd = "Tunnel-Secret";
+    p.PortForward = true;
+    p.sRemoteHost = "127.0.0.1";
+    p.sRemotePort = std::to_string(ClosedPort());
+    TRemoteSession session(p, m_knownHosts);
+    EXPECT_FALSE(session.SCP_Init());
+    const std::string expected = "ERROR: The gateway 127.0.0.1:" + std::to_string(m_server.Port()) +
+                                 " could not connect to 127.0.0.1:" + p.sRemotePort;
+    EXPECT_TRUE(session.GetLastError().starts_with(expected)) << session.GetLastError();
+    EXPECT_EQ(session.GetLastError().find("Tunnel-Secret"), std::string::npos);
+    EXPECT_FALSE(session.LastErrorIsPermanent());
+    EXPECT_FALSE(session.Connected());
+
+    p.sRemoteHost.clear();
+    TRemoteSession noTarget(p, m_knownHosts);
+    EXPECT_FALSE(noTarget.SCP_Init());
+    EXPECT_EQ(noTarget.GetLastError(), "ERROR: Port forwarding needs the remote host behind the gateway.");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "jobs/RemoteProjJob.h"
+#include "jobs/RemoteArchive.h"
 #include "jobs/Proj.h"
-#include "jobs/ProcessRunner.h"
 #include "jobs/ProjJobStatus.h"
 #include "jobs/ProjPaths.h"
 #include "jobs/RemoteCommand.h"
@@ -190,17 +190,7 @@ bool TFollower::FetchFolder(const std::string& local, const std::string& remote,
         if (!m_session.SCP_MGet(remote, local, {kSubmitStdout, "remotejob_stdout*.txt", "remotejob_stderr*.txt"}))
             return false;
     }
-    if (!m_session.SCP_MGet(remote, local, {"after.zip", "*_after.zip"})) return false;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(local, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name != "after.zip" && !name.ends_with("_after.zip")) continue;
-        Log("unzip files");
-        int exitCode = -1;
-        RunProcessArgv({"unzip", "-o", "-q", entry.path().string(), "-d", local}, 600000, "unzip", 0, exitCode);
-        if (exitCode != 0) Log("WARNING: Failed to unzip " + name);
-    }
-    return true;
+    return FetchJobArchives(m_session, remote, local, [this](const std::string& line) { Log(line); });
 }
 
 bool TFollower::Fetch()

@@ -5,6 +5,7 @@
 #include "model/Message.h"
 
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -12,8 +13,10 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -74,7 +77,8 @@ void TFormSubmitJob::ProfileChanged()
     if (index >= 0 && index < static_cast<int>(m_profileList.size())) {
         m_session = std::make_shared<TRemoteSession>(m_profileList[index], m_knownHostsFile);
         m_session->SetHostKeyDecision(AskTrustHostKey);
-        m_controller = std::make_unique<TRemoteController>(*m_session, [this](const std::string& text) { Print(text); });
+        m_controller =
+            std::make_unique<TRemoteController>(*m_session, [this](const std::string& text) { Print(text); });
     }
     RebuildMenus();
 }
@@ -135,11 +139,13 @@ void TFormSubmitJob::RunOp(ERemoteOp op)
     const TRemoteProfile& profile = m_session->Profile();
     const RJobPlace job = Job();
     RControllerContext context{profile.GetQueue(), profile.GetSolver(), profile.sLoginID, profile.sZVPath, {}, {}};
-    const auto needsID = [op](const RControllerOp& row) { return row.m_op == op && row.m_needsJobID; };
     const std::vector<RControllerOp> ops = ControllerOps(context.m_queue);
-    if (std::any_of(ops.begin(), ops.end(), needsID) && (context.m_jobID = AskJobID()).empty()) return;
+    const bool needsID =
+        std::ranges::any_of(ops, [op](const RControllerOp& row) { return row.m_op == op && row.m_needsJobID; });
+    if (needsID && (context.m_jobID = AskJobID()).empty()) return;
     if (op == ERemoteOp::Cat) {
-        const std::optional<std::string> file = TMessage::AskValue("Enter File Name", "File name :", "remotejob_stdout.txt");
+        const std::optional<std::string> file =
+            TMessage::AskValue("Enter File Name", "File name :", "remotejob_stdout.txt");
         if (!file || file->empty()) return;
         context.m_file = *file;
     }
@@ -176,6 +182,22 @@ void TFormSubmitJob::TestConnectionC()
 {
     TRemoteController* controller = Controller();
     if (!controller) return;
+    const EMsgResult which = TMessage::Show("Do you test both connection and job scheduler on remote server?\n"
+                                            "The latter may take some time.\n\n"
+                                            "Yes: Both\nNo: Test only connection",
+                                            EMsgType::Confirmation, EMsgButtons::YesNoCancel, EMsgResult::No);
+    if (which == EMsgResult::Cancel) return;
+    std::optional<int> maxWait;
+    if (which == EMsgResult::Yes) {
+        const std::optional<std::string> typed = TMessage::AskValue("Scheduling test", "Maximum wait time[s]", "60");
+        if (!typed) return;
+        bool ok = false;
+        maxWait = QString::fromStdString(*typed).trimmed().toInt(&ok);
+        if (!ok || *maxWait < 1) {
+            ShowMessage("Enter valid integer value", EMsgType::Error);
+            return;
+        }
+    }
     const fs::path local = fs::path(QDir::tempPath().toStdString()) / "test_connection";
     std::error_code ec;
     fs::create_directories(local, ec);
@@ -184,12 +206,15 @@ void TFormSubmitJob::TestConnectionC()
     aliases.m_userID = GetUserID();
     const std::string remote = m_session->Profile().GetRemoteRootDirProj(aliases) + "test_connection/";
     std::string reason;
-    if (controller->TestConnection(local.string(), remote, reason)) {
-        ShowMessage("Successfully connected.");
+    if (!controller->TestConnection(local.string(), remote, maxWait, reason)) {
+        Print(reason);
+        ShowMessage("Connection test failed (" + reason + "). Please review your settings.", EMsgType::Error);
         return;
     }
-    Print(reason);
-    ShowMessage("Connection test failed (" + reason + "). Please review your settings.", EMsgType::Error);
+    ShowMessage(maxWait ? "Successfully finished" : "Successfully connected.");
+    if (TMessage::Show("Do you want to open files used in test?", EMsgType::Confirmation, EMsgButtons::YesNo,
+                       EMsgResult::No) == EMsgResult::Yes)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(local.string())));
 }
 
 void TFormSubmitJob::MonitorC(EMonitorProgress action)

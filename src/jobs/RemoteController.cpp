@@ -128,14 +128,18 @@ std::optional<std::string> TRemoteController::FetchForMonitor(EMonitorProgress a
     return local;
 }
 
-bool TRemoteController::TestConnection(const std::string& localDir, const std::string& remoteDir, std::string& reason)
+bool TRemoteController::TestConnection(const std::string& localDir, const std::string& remoteDir,
+                                       std::optional<int> maxWaitSeconds, std::string& reason)
 {
     std::ofstream log(fs::path(localDir) / "test_connection.log");
+    const std::string total = maxWaitSeconds ? "5" : "4";
     int step = 0;
-    const auto announce = [&](const std::string& what) {
-        const std::string line = "(" + std::to_string(++step) + "/4) " + what;
+    const auto say = [&](const std::string& line) {
         m_console(line);
         log << line << '\n';
+    };
+    const auto announce = [&](const std::string& what) {
+        say("(" + std::to_string(++step) + "/" + total + ") " + what);
     };
     const auto fail = [&](const std::string& why) {
         reason = why;
@@ -149,13 +153,17 @@ bool TRemoteController::TestConnection(const std::string& localDir, const std::s
     announce("Sending data...");
     const std::string sent = (fs::path(localDir) / "send_test.txt").string();
     const std::string received = (fs::path(localDir) / "recv_test.txt").string();
-    const std::string content = "connection test\n" + std::to_string(fs::file_time_type::clock::now().time_since_epoch().count()) + "\n";
+    const std::string content =
+        "connection test\n" + std::to_string(fs::file_time_type::clock::now().time_since_epoch().count()) + "\n";
     if (!WriteFileAtomically(sent, content) || !m_session.SCP_Send(sent, remoteDir + "send_test.txt"))
         return fail("Failed to send a file.");
     announce("Receiving data...");
     if (!m_session.SCP_Recv(remoteDir + "send_test.txt", received)) return fail("Failed to receive a file.");
     if (ReadWhole(received) != content) return fail("Obtained unexpected results.");
-    m_console("Connection test succeeded");
-    log << "Connection test succeeded\n";
+    say("Connection test succeeded");
+    if (!maxWaitSeconds) return true;
+    announce("Scheduling test");
+    if (!TestScheduler(localDir, remoteDir, *maxWaitSeconds, reason)) return fail(reason);
+    say("Scheduling test succeeded");
     return true;
 }

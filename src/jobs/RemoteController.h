@@ -33,12 +33,17 @@ public:
     // The local copy of the file the action opens; nullopt after a message.
     std::optional<std::string> FetchForMonitor(EMonitorProgress action, const RJobPlace& job);
 
-    // The connection steps, each announced on the console; the reason of a
-    // failure in reason.
-    bool TestConnection(const std::string& localDir, const std::string& remoteDir, std::string& reason);
+    // The connection steps, then with maxWaitSeconds set the scheduler step
+    // (RemoteSchedulerCheck.cpp), each announced on the console and in
+    // "test_connection.log" of localDir; the reason of a failure in reason.
+    bool TestConnection(const std::string& localDir, const std::string& remoteDir,
+                        std::optional<int> maxWaitSeconds, std::string& reason);
 
 private:
     bool Connect();
+    // Submits a one-second script and waits for its output.
+    bool TestScheduler(const std::string& localDir, const std::string& remoteDir, int maxWaitSeconds,
+                       std::string& reason);
     // Asks before an existing local copy of name is replaced.
     bool MayOverwrite(const std::string& local, const std::string& name) const;
 

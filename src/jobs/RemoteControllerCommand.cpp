@@ -105,7 +105,8 @@ std::string ControllerCommand(ERemoteOp op, const RControllerContext& c)
     case ERemoteOp::Bjobs: return BjobsCommand(c.m_queue, c.m_login, c.m_installPath);
     case ERemoteOp::Bjobsl: return DetailCommand(c);
     case ERemoteOp::Bhosts: return HostsCommand(c.m_queue);
-    case ERemoteOp::Lsload: return c.m_queue == JobTypeLSF ? "lsload" : c.m_queue == JobTypeSLURM ? "sinfo -s" : "qstat";
+    case ERemoteOp::Lsload:
+        return c.m_queue == JobTypeLSF ? "lsload" : c.m_queue == JobTypeSLURM ? "sinfo -s" : "qstat";
     case ERemoteOp::Nodes:
         return c.m_queue == JobTypePBS ? "pbsnodes -a" : c.m_queue == JobTypeSGE ? "qhost" : "freenodes";
     case ERemoteOp::Bkill: return BkillCommand(c.m_queue, c.m_jobID, c.m_installPath);
@@ -237,5 +238,6 @@ std::optional<std::string> ForceFinalizeCommand(EJobType queue, ERemoteSolver so
     if (solver == ERemoteSolver::SOLVER_DCDFTBMD) copy = "cp ./dftb.out " + ShellQuote(prefix + ".dco") + ";";
     if (solver == ERemoteSolver::SOLVER_LAMMPS) copy = "cp ./lmp.log " + ShellQuote(prefix + ".log") + ";";
     // The archive is packed beside the folder's files, never into itself.
-    return copy + "rm -f " + archive + "; zip -y " + archive + " -r . -x " + archive + " >/dev/null; echo END > .STATUS";
+    return copy + "rm -f " + archive + "; zip -y " + archive + " -r . -x " + archive +
+           " >/dev/null; echo END > .STATUS";
 }

@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -91,8 +92,8 @@ private slots:
     {
         RProcessOutput out;
         int exitCode = -1;
-        RunProcessCapture({"bash", "-c", "setsid bash -c 'sleep 300 & sleep 300 & wait' </dev/null >/dev/null 2>&1 & echo $!"},
-                          10000, out, exitCode);
+        const std::string group = "setsid bash -c 'sleep 300 & sleep 300 & wait' </dev/null >/dev/null 2>&1 & echo $!";
+        RunProcessCapture({"bash", "-c", group}, 10000, out, exitCode);
         const std::string pid = QString::fromStdString(out.out).trimmed().toStdString();
         QVERIFY(!pid.empty());
         const auto groupAlive = [&pid] {
@@ -124,8 +125,7 @@ private slots:
         const std::string packed = (m_tmp.Path() / "packed").string();
         fs::create_directories(packed);
         WriteText(packed + "/inner.txt", "from the archive\n");
-        RunProcessCapture({"bash", "-c", "cd '" + packed + "' && zip -q '" + m_remote + "h2o_after.zip' inner.txt"}, 10000,
-                          out, exitCode);
+        RunProcessCapture({"zip", "-q", "-j", m_remote + "h2o_after.zip", packed + "/inner.txt"}, 10000, out, exitCode);
         QCOMPARE(exitCode, 0);
 
         ScopedRecording user;
@@ -168,10 +168,11 @@ private slots:
         QCOMPARE(ReadText(m_remote + ".STATUS"), std::string("END\n"));
         RProcessOutput out;
         int exitCode = -1;
-        RunProcessCapture({"unzip", "-l", m_remote + "h2o_after.zip"}, 10000, out, exitCode);
+        RunProcessCapture({"zipinfo", "-1", m_remote + "h2o_after.zip"}, 10000, out, exitCode);
         QCOMPARE(exitCode, 0);
-        QVERIFY(out.out.find("h2o.out") != std::string::npos);
-        QVERIFY(out.out.find("h2o_after.zip") == std::string::npos);
+        const QStringList packed = QString::fromStdString(out.out).split('\n', Qt::SkipEmptyParts);
+        QVERIFY2(packed.contains("h2o.out"), qPrintable(packed.join(' ')));
+        QVERIFY(!packed.contains("h2o_after.zip"));
         fs::remove(m_remote + ".STATUS");
         fs::remove(m_remote + "h2o_after.zip");
     }
@@ -202,6 +203,7 @@ private slots:
     {
         ScopedRecording user;
         auto window = Window();
+        user.answers = {EMsgResult::No};
         window->TestConnectionC();
         const QString text = Console(*window);
         for (const char* step : {"(1/4) Connecting to server...", "(2/4) Creating a directory...",
@@ -213,9 +215,29 @@ private slots:
         TRemoteProfile gone = Profile();
         gone.sSSHPort = "1";
         TFormSubmitJob other({gone}, m_server.KnownHosts());
+        user.answers = {EMsgResult::No};
         other.TestConnectionC();
         QVERIFY(HasMessage(user, "Connection test failed (Failed to connect to the remote server.). "
                                  "Please review your settings."));
+    }
+
+    // The scheduler step submits a short script through the "Run" queue and reads its output.
+    void schedulerTestRunsAJob()
+    {
+        ScopedRecording user;
+        auto window = Window();
+        user.answers = {EMsgResult::Yes};
+        user.values = {"x"};
+        window->TestConnectionC();
+        QVERIFY(HasMessage(user, "Enter valid integer value"));
+        user.answers = {EMsgResult::Yes};
+        user.values = {"20"};
+        window->TestConnectionC();
+        const QString text = Console(*window);
+        QVERIFY2(text.contains("(5/5) Scheduling test"), qPrintable(text));
+        QVERIFY2(text.contains("Scheduling test succeeded"), qPrintable(text));
+        QVERIFY(text.contains("nohup ./remote_test.sh"));
+        QVERIFY(HasMessage(user, "Successfully finished"));
     }
 };
 

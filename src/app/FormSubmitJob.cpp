@@ -94,6 +94,8 @@ void TFormSubmitJob::RebuildMenus()
         connect(action, &QAction::triggered, this, [this, op = op.m_op] { RunOp(op); });
     }
     m_jobMenu->addSeparator();
+    m_jobMenu->addAction(tr("Submit Job") + QString::fromStdString(SubmitToolCaption(profile.GetQueue())), this,
+                         &TFormSubmitJob::SubmitC);
     m_jobMenu->addAction(tr("Get All Files"), this, &TFormSubmitJob::GetAllFilesC)->setObjectName("MenuItemGetAll");
     m_jobMenu->addAction(tr("Force Job Finalization"), this, &TFormSubmitJob::ForceFinalizeC)
         ->setObjectName("MenuItemForceFinalize");
@@ -151,6 +153,37 @@ void TFormSubmitJob::RunOp(ERemoteOp op)
     }
     if (op == ERemoteOp::Tail || op == ERemoteOp::Grep) context.m_file = JobLogFile(context.m_solver, job.m_prefix);
     controller->Run(op, context, job.m_remoteDir.empty() ? "." : job.m_remoteDir);
+}
+
+void TFormSubmitJob::SubmitC()
+{
+    TRemoteController* controller = Controller();
+    if (!controller) return;
+    const TRemoteProfile& profile = m_session->Profile();
+    const RJobPlace job = Job();
+    RSubmitInput submit;
+    submit.m_queue = profile.GetQueue();
+    submit.m_solver = profile.GetSolver();
+    submit.m_submitPath = profile.sSubmitPath;
+    submit.m_userID = GetUserID();
+    submit.m_scriptBase = job.m_prefix;
+    if (submit.m_queue == EJobType::JobTypeRun) {
+        const std::optional<std::string> name = TMessage::AskValue("Enter Job Name", "Job Name :", job.m_prefix);
+        if (!name) return;
+        submit.m_scriptBase = *name;
+    }
+    // The name lands in a command line: only a plain file name will do.
+    if (!IsPlainJobName(submit.m_scriptBase)) {
+        ShowMessage("ERROR: Invalid job name (" + submit.m_scriptBase + ")", EMsgType::Error);
+        return;
+    }
+    submit.m_inputFile = submit.m_scriptBase;
+    RJobAliases aliases;
+    aliases.m_solver = profile.sSolver;
+    aliases.m_userID = submit.m_userID;
+    aliases.m_inputFile = submit.m_inputFile;
+    submit.m_options = profile.GetParam2nd(aliases);
+    controller->RunCommand(SubmitCommandKeepingOutput(submit) + "; cat " + kSubmitStdout, job.m_remoteDir);
 }
 
 void TFormSubmitJob::GetAllFilesC()

@@ -35,6 +35,8 @@ public:
 
     // The queue command op on the chosen profile; asks for a job ID or a file when op needs one.
     void RunOp(ERemoteOp op);
+    // Submits the job script named after the prefix ("Run" asks for the job name) in the remote folder.
+    void SubmitC();
     void GetAllFilesC();
     void ForceFinalizeC();
     // Asks, then removes the job's remote folder with everything in it.

@@ -121,3 +121,9 @@ std::string JobIDOfSubmission(EJobType queue, const std::string& submitOutput)
 {
     return queue == EJobType::JobTypeRun ? std::string(TrimBlanks(submitOutput)) : ExtractJobID(queue, submitOutput);
 }
+
+bool IsPlainJobName(const std::string& name)
+{
+    static const std::regex kName(R"(^[A-Za-z0-9_][A-Za-z0-9._-]*$)");
+    return std::regex_match(name, kName);
+}

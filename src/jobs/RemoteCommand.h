@@ -39,6 +39,10 @@ std::string SubmitCommandKeepingOutput(const RSubmitInput& input);
 // The job ID in what the submission printed; empty when there is none.
 std::string JobIDOfSubmission(EJobType queue, const std::string& submitOutput);
 
+// A job or script name that a submission command may carry unquoted:
+// letters, digits, ".", "_" and "-", not starting with "-" or ".".
+bool IsPlainJobName(const std::string& name);
+
 // A job ID as a queue prints it: digits, optionally followed by ".server"
 // parts (PBS) or "[]" arrays; nothing a shell would read as syntax.
 bool IsValidJobID(const std::string& jobID);

@@ -117,6 +117,27 @@ private slots:
         QTRY_VERIFY(!groupAlive());
     }
 
+    // "Run" asks for the job name; one a shell would read as syntax never leaves.
+    void submitRunsTheNamedScript()
+    {
+        WriteText(m_remote + "sub.sh", "#!/bin/bash\necho submitted-ok\n");
+        fs::permissions(m_remote + "sub.sh", fs::perms::owner_exec, fs::perm_options::add);
+        ScopedRecording user;
+        user.values = {"sub;touch gotcha", "sub"};
+        auto window = Window();
+        window->SubmitC();
+        QVERIFY(HasMessage(user, "ERROR: Invalid job name (sub;touch gotcha)"));
+        window->SubmitC();
+        QCOMPARE(user.asked.back().prompt, std::string("Job Name :"));
+        QVERIFY2(Console(*window).startsWith("> nohup ./sub.sh 1> remotejob_stdout.txt"), qPrintable(Console(*window)));
+        QTRY_COMPARE(ReadText(m_remote + "remotejob_stdout.txt"), std::string("submitted-ok\n"));
+        QVERIFY(!fs::exists(m_remote + "gotcha"));
+        fs::remove(m_remote + "sub.sh");
+        fs::remove(m_remote + "remotejob_stderr.txt");
+        fs::remove(m_remote + "submit_stdout.txt");
+        WriteText(m_remote + "remotejob_stdout.txt", "stdout of the job\n");
+    }
+
     void getAllFilesBringsTheJobFiles()
     {
         fs::remove_all(m_local);

@@ -30,6 +30,8 @@ class TFormSpectrumIR;
 class TFormSpectrumUV;
 class TFormSpectrumNMR;
 class TFormQESummary;
+class TFormSubmitJob;
+struct RJobPlace;
 class QTimer;
 
 // The main window: owns the current structure and the current project, lists
@@ -66,6 +68,12 @@ public:
     TFrameAnimationPanel* AnimationPanel() const { return m_animPanel; }
     const TAnimationModel& Animation() const { return m_anim; }
     QComboBox* FragmentSelector() const { return m_fragments; }
+    // The Job/Server controller, shown on job when given (FormMainRemote.cpp).
+    TFormSubmitJob* OpenJobController(const std::string& profileName = {}, const RJobPlace* job = nullptr);
+    // The controller on a project folder's remote job; nullptr after a message when it has none.
+    TFormSubmitJob* OpenWorkDirController(const QString& workDir);
+    // Opens a file a monitor action of the controller fetched.
+    void OpenMonitorFile(int action, const QString& file);
     // The close question; true when closing may go ahead.
     bool AskSaveChanges();
 
@@ -92,6 +100,7 @@ private:
     void ShowProject(TProj&& proj, bool bLoadStructure);
     void RememberProject(const std::string& projFile);
     void DeleteWorkDirC(const QString& workDir);
+    void ConnectRemoteProjActions();
     void ProjectDeleted(const QString& projFile);
     bool OpenStructureC(const QString& path);
     // Calculation menu (FormMainJobs.cpp).
@@ -144,6 +153,9 @@ private:
     void ShowMode(int mode, double magnitude, bool animate);
     // Opens (or reuses) the IR window on a store read from file.
     void ShowIrWindow(const TQMProp& prop, const std::string& file);
+    // The IR window on the vibrations of an output; a message when it has none.
+    void ShowIrOfFile(const std::string& file);
+    void ShowQESummary(const std::string& file);
 
     void StructureChanged();
     // The animation panel and its dock (FormMainAnimation.cpp).
@@ -184,6 +196,7 @@ private:
     QPointer<TFormSpectrumUV> m_uvWindow;
     QPointer<TFormSpectrumNMR> m_nmrWindow;
     QPointer<TFormQESummary> m_qeSummaryWindow;
+    QPointer<TFormSubmitJob> m_jobController;
     QTimer* m_vibrationTimer = nullptr;
     TGroup<RVector3> m_vibrationBase;
     std::vector<RVector3> m_vibrationDisplacement;

@@ -128,7 +128,11 @@ void TFormMain::QESummaryC()
         file = QFileDialog::getOpenFileName(this, tr("Select pw.x output file"), QString(),
                                             "Output(*.out*);;Output(*.pwout*);;All(*)")
                    .toStdString();
-    if (file.empty()) return;
+    if (!file.empty()) ShowQESummary(file);
+}
+
+void TFormMain::ShowQESummary(const std::string& file)
+{
     TFormQESummary* window = Reused(m_qeSummaryWindow, this);
     if (!window->Setup(file)) return;
     window->show();
@@ -167,8 +171,13 @@ void TFormMain::IrSpectrumC()
         return;
     }
     const std::string file = GaussianOutputFile();
+    if (!file.empty()) ShowIrOfFile(file);
+}
+
+void TFormMain::ShowIrOfFile(const std::string& file)
+{
     TQMProp prop;
-    if (!file.empty() && ReadVibrations(file, prop)) ShowIrWindow(prop, file);
+    if (ReadVibrations(file, prop)) ShowIrWindow(prop, file);
 }
 
 void TFormMain::ShowIrWindow(const TQMProp& prop, const std::string& file)

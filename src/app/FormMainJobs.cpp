@@ -6,6 +6,7 @@
 #include "app/FormMopacSetting.h"
 #include "app/FormRemoteProfile.h"
 #include "app/FormSpotJobSetting.h"
+#include "app/FormTailf.h"
 #include "app/FrameProjTree.h"
 #include "app/PasswordKeyring.h"
 #include "app/QuietMessages.h"
@@ -48,6 +49,12 @@ void TFormMain::CreateCalculationMenu()
         if (!profiles) return;
         TKeyringPasswordStore keyring;
         TFormRemoteProfile(*profiles, file, keyring, this).exec();
+    });
+    calc->addAction(tr("Job/Server &Controller..."), this, [this] { OpenJobController(); });
+    calc->addAction(tr("Log &Viewer..."), this, [this] {
+        auto* viewer = new TFormTailf(this);
+        viewer->setAttribute(Qt::WA_DeleteOnClose);
+        viewer->show();
     });
 }
 

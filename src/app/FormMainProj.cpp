@@ -64,6 +64,7 @@ void TFormMain::CreateProjectPanes()
 
     connect(m_projTree, &TFrameProjTree::OpenStructureRequested, this, &TFormMain::OpenStructureC);
     connect(m_projTree, &TFrameProjTree::DeleteRequested, this, &TFormMain::DeleteWorkDirC);
+    ConnectRemoteProjActions();
     connect(m_projTree, &TFrameProjTree::OpenResultRequested, this, &TFormMain::OpenResultC);
     connect(m_recentProjs, &TFrameRecentProj::OpenRequested, this, [this](const QString& projFile) {
         if (AskSaveChanges()) OpenProject(projFile);

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -39,7 +40,10 @@ TFrameProjTree::TFrameProjTree(TProj& proj, QWidget* parent)
       m_stop(new QAction(tr("&Stop Job"), this)),
       m_showFiles(new QAction(tr("Show &Files"), this)),
       m_delete(new QAction(tr("&Delete Working Folder..."), this)),
-      m_showWorkflow(new QAction(tr("Show the &Workflow Used"), this))
+      m_showWorkflow(new QAction(tr("Show the &Workflow Used"), this)),
+      m_controller(new QAction(tr("Job/Server &Controller..."), this)),
+      m_receiveAll(new QAction(tr("Receive All Remote Output Files..."), this)),
+      m_deleteRemote(new QAction(tr("Delete &Remote Folder..."), this))
 {
     setObjectName("ProjTree");
     m_header->setObjectName("ProjHeader");
@@ -55,6 +59,27 @@ TFrameProjTree::TFrameProjTree(TProj& proj, QWidget* parent)
     const QList<QAction*> actions{m_openInput, m_openOutput, m_openResult, m_stop, m_showFiles, m_delete};
     m_tree->addAction(m_showWorkflow);
     m_tree->addActions(actions);
+    m_tree->addActions({m_controller, m_receiveAll, m_deleteRemote});
+    const std::pair<const char*, const char*> jobFiles[] = {
+        {QT_TR_NOOP("Show Submission Command"), "submit_command.txt"},
+        {QT_TR_NOOP("Show Submission Output"), "submit_stdout.txt"},
+        {QT_TR_NOOP("Show Standard Output"), "remotejob_stdout.txt"},
+        {QT_TR_NOOP("Show Standard Error"), "remotejob_stderr.txt"},
+    };
+    for (const auto& [caption, file] : jobFiles) {
+        QAction* action = new QAction(tr(caption), this);
+        connect(action, &QAction::triggered, this, [this, file] { ShowJobFileC(file); });
+        m_jobFiles.append(action);
+    }
+    m_tree->addActions(m_jobFiles);
+    const auto emitFor = [this](void (TFrameProjTree::*signal)(const QString&)) {
+        return [this, signal] {
+            if (!SelectedWorkDir().isEmpty()) emit(this->*signal)(SelectedWorkDir());
+        };
+    };
+    connect(m_controller, &QAction::triggered, this, emitFor(&TFrameProjTree::ControllerRequested));
+    connect(m_receiveAll, &QAction::triggered, this, emitFor(&TFrameProjTree::ReceiveAllRequested));
+    connect(m_deleteRemote, &QAction::triggered, this, emitFor(&TFrameProjTree::DeleteRemoteRequested));
 
     auto* tools = new QToolBar(this);
     tools->addActions(actions);
@@ -184,6 +209,8 @@ void TFrameProjTree::SelectionChanged()
     m_stop->setEnabled(any && (status == "run" || status == "wait"));
     m_showFiles->setEnabled(any);
     m_delete->setEnabled(any);
+    for (QAction* action : {m_controller, m_receiveAll, m_deleteRemote}) action->setEnabled(any);
+    for (QAction* action : m_jobFiles) action->setEnabled(any);
 }
 
 void TFrameProjTree::OpenStructureC(bool bOutput)
@@ -214,4 +241,20 @@ void TFrameProjTree::ShowFilesC()
     const QString workDir = SelectedWorkDir();
     if (!workDir.isEmpty())
         QDesktopServices::openUrl(QUrl::fromLocalFile(Q(m_proj.GetAbsPathWorkDir(workDir.toStdString()))));
+}
+
+void TFrameProjTree::ShowJobFileC(const std::string& name)
+{
+    const std::string workDir = SelectedWorkDir().toStdString();
+    if (workDir.empty()) {
+        ShowMessage("Select a working folder.", EMsgType::Warning);
+        return;
+    }
+    const std::string file = m_proj.GetAbsPathWorkDir(workDir) + "/" + name;
+    if (!QFileInfo::exists(Q(file))) {
+        ShowMessage(file + " was not found.", EMsgType::Error);
+        return;
+    }
+    TFormTextEditor editor(file, this);
+    editor.exec();
 }

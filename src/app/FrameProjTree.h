@@ -1,5 +1,8 @@
 #pragma once
+#include <QList>
 #include <QWidget>
+
+#include <string>
 
 class QAction;
 class QLabel;
@@ -38,12 +41,22 @@ public:
     QAction* DeleteAction() const { return m_delete; }
     // Opens the workflow setting file the selected folder was made by.
     QAction* ShowWorkflowAction() const { return m_showWorkflow; }
+    // The remote job of the selected folder: its controller, all its
+    // output files, its remote folder deleted.
+    QAction* ControllerAction() const { return m_controller; }
+    QAction* ReceiveAllAction() const { return m_receiveAll; }
+    QAction* DeleteRemoteAction() const { return m_deleteRemote; }
+    // Submission command, submission output, standard output and error of the selected folder.
+    const QList<QAction*>& JobFileActions() const { return m_jobFiles; }
 
 signals:
     void OpenStructureRequested(const QString& path);
     // The selected folder's job ended: read its results into the window.
     void OpenResultRequested(const QString& workDir);
     void DeleteRequested(const QString& workDir);
+    void ControllerRequested(const QString& workDir);
+    void ReceiveAllRequested(const QString& workDir);
+    void DeleteRemoteRequested(const QString& workDir);
 
 private:
     QTreeWidgetItem* NewRow(const QString& treeText, const std::string& workDir) const;
@@ -52,6 +65,8 @@ private:
     // The selected folder's output structure, or its input structure.
     void OpenStructureC(bool bOutput);
     void ShowFilesC();
+    // One of the job's own files in the selected folder, in the text viewer.
+    void ShowJobFileC(const std::string& name);
     // Asks, then has the job manager end the selected job's process group.
     void StopJobC();
 
@@ -66,4 +81,8 @@ private:
     QAction* m_showFiles;
     QAction* m_delete;
     QAction* m_showWorkflow;
+    QAction* m_controller;
+    QAction* m_receiveAll;
+    QAction* m_deleteRemote;
+    QList<QAction*> m_jobFiles;
 };

@@ -1,5 +1,6 @@
 #include "jobs/RemoteCommand.h"
 #include "jobs/ShellQuote.h"
+#include "model/NumberText.h"
 
 #include <regex>
 
@@ -108,4 +109,21 @@ bool IsValidJobID(const std::string& jobID)
 {
     static const std::regex kJobID(R"(^[0-9]+(\[[0-9]*\])?(\.[A-Za-z0-9_-]+)*$)");
     return std::regex_match(jobID, kJobID);
+}
+
+std::string SubmitCommandKeepingOutput(const RSubmitInput& input)
+{
+    return GetSubmitCommand(input) + (input.m_queue == EJobType::JobTypeRun ? std::string(" echo $! > ") + kSubmitStdout
+                                                                             : std::string(" >& ") + kSubmitStdout);
+}
+
+std::string JobIDOfSubmission(EJobType queue, const std::string& submitOutput)
+{
+    return queue == EJobType::JobTypeRun ? std::string(TrimBlanks(submitOutput)) : ExtractJobID(queue, submitOutput);
+}
+
+bool IsPlainJobName(const std::string& name)
+{
+    static const std::regex kName(R"(^[A-Za-z0-9_][A-Za-z0-9._-]*$)");
+    return std::regex_match(name, kName);
 }

@@ -31,6 +31,18 @@ std::string JobAliveCommand(EJobType queue, const std::string& jobID, const std:
 // "tail -n N file", N = 9 for the solvers with long progress lines, else 3.
 std::string TailCommand(ERemoteSolver solver, const std::string& file);
 
+// Where a submission leaves what it printed.
+inline constexpr const char* kSubmitStdout = "submit_stdout.txt";
+// The submission command with its answer kept in kSubmitStdout; a plain
+// background run keeps its process ID there instead.
+std::string SubmitCommandKeepingOutput(const RSubmitInput& input);
+// The job ID in what the submission printed; empty when there is none.
+std::string JobIDOfSubmission(EJobType queue, const std::string& submitOutput);
+
+// A job or script name that a submission command may carry unquoted:
+// letters, digits, ".", "_" and "-", not starting with "-" or ".".
+bool IsPlainJobName(const std::string& name);
+
 // A job ID as a queue prints it: digits, optionally followed by ".server"
 // parts (PBS) or "[]" arrays; nothing a shell would read as syntax.
 bool IsValidJobID(const std::string& jobID);

@@ -1,6 +1,6 @@
 #include "jobs/RemoteProjJob.h"
+#include "jobs/RemoteArchive.h"
 #include "jobs/Proj.h"
-#include "jobs/ProcessRunner.h"
 #include "jobs/ProjJobStatus.h"
 #include "jobs/ProjPaths.h"
 #include "jobs/RemoteCommand.h"
@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kSubmitStdout = "submit_stdout.txt";
 // The script and the state file of a workflow job, in its first folder.
 constexpr const char* kChainScriptBase = "seqjob";
 constexpr const char* kChainStatusFile = ".STATUS_SEQ";
@@ -134,10 +133,7 @@ bool TFollower::Submit()
         m_session.ExecCommandOnDir(FileExistsCommand(kSubmitStdout, false), m_plan.m_remoteDir, ERedirect::Merge);
     if (!exists) return false;
     if (TrimBlanks(*exists) != "1") {
-        std::string command = GetSubmitCommand(m_plan.m_submit);
-        // A plain background run reports its process instead of a job ID.
-        command += queue == EJobType::JobTypeRun ? std::string(" echo $! > ") + kSubmitStdout
-                                                 : std::string(" >& ") + kSubmitStdout;
+        const std::string command = SubmitCommandKeepingOutput(m_plan.m_submit);
         WriteFileAtomically((fs::path(m_plan.m_localDir) / "submit_command.txt").string(), command + "\n");
         Log("Submission command for " + m_plan.m_profile.sName + ":");
         Log(command);
@@ -146,7 +142,7 @@ bool TFollower::Submit()
     const std::optional<std::string> out =
         m_session.ExecCommandOnDir(std::string("cat ") + kSubmitStdout, m_plan.m_remoteDir, ERedirect::Merge);
     if (!out) return false;
-    const std::string id = queue == EJobType::JobTypeRun ? std::string(TrimBlanks(*out)) : ExtractJobID(queue, *out);
+    const std::string id = JobIDOfSubmission(queue, *out);
     if (!IsValidJobID(id)) {
         m_jobID.clear();
         Log("ERROR: Failed to obtain Job ID from standard output of submission command (" +
@@ -190,17 +186,7 @@ bool TFollower::FetchFolder(const std::string& local, const std::string& remote,
         if (!m_session.SCP_MGet(remote, local, {kSubmitStdout, "remotejob_stdout*.txt", "remotejob_stderr*.txt"}))
             return false;
     }
-    if (!m_session.SCP_MGet(remote, local, {"after.zip", "*_after.zip"})) return false;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(local, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name != "after.zip" && !name.ends_with("_after.zip")) continue;
-        Log("unzip files");
-        int exitCode = -1;
-        RunProcessArgv({"unzip", "-o", "-q", entry.path().string(), "-d", local}, 600000, "unzip", 0, exitCode);
-        if (exitCode != 0) Log("WARNING: Failed to unzip " + name);
-    }
-    return true;
+    return FetchJobArchives(m_session, remote, local, [this](const std::string& line) { Log(line); });
 }
 
 bool TFollower::Fetch()

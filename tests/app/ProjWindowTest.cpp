@@ -305,6 +305,35 @@ private slots:
         QCOMPARE(Texts(recorder), QStringList{"Failed to obtain proper working folders."});
     }
 
+    // The job files of a folder open in the text viewer; a local job has no controller.
+    void localFolderShowsJobFilesButNoController()
+    {
+        TFormMain window;
+        const std::string projFile = NewProject(window, "jobfiles");
+        TProj jobs = Reread(projFile);
+        const std::string only = AddJob(jobs, "", "end", "local", true);
+        std::ofstream(fs::path(jobs.GetAbsPathWorkDir(only)) / "submit_command.txt") << "qsub job.pbs\n";
+        window.ProjTree()->ReloadC();
+        window.ProjTree()->Tree()->setCurrentItem(window.ProjTree()->Tree()->topLevelItem(0));
+        QString shown;
+        OnNextModalDialog([&](QDialog* dialog) {
+            if (auto* editor = qobject_cast<TFormTextEditor*>(dialog)) shown = editor->Text()->toPlainText();
+            dialog->reject();
+        });
+        window.ProjTree()->JobFileActions().front()->trigger();
+        QCOMPARE(shown, QString("qsub job.pbs\n"));
+
+        ScopedRecording recorder;
+        window.ProjTree()->JobFileActions().back()->trigger();
+        QVERIFY(Texts(recorder).back().endsWith("remotejob_stderr.txt was not found."));
+        for (QAction* action : {window.ProjTree()->ControllerAction(), window.ProjTree()->ReceiveAllAction(),
+                                window.ProjTree()->DeleteRemoteAction()}) {
+            action->trigger();
+            QCOMPARE(Texts(recorder).back(), QString("Failed to open Job/Server Controller because selected "
+                                                     "working folder was not configured as remote job."));
+        }
+    }
+
     void recentListFollowsStatusOpensAndDeletesAProject()
     {
         TFormMain window;

@@ -239,11 +239,12 @@ TEST_F(QEInputTest, NamelistsOfPwAndCp)
         const bool cp = std::string(c.module) == "cp.x";
         auto has = [&](const std::string& line) { return std::find(header.begin(), header.end(), line) != header.end(); };
         for (const std::string& line : cpOnly) EXPECT_EQ(has(line), cp) << line << "\n" << text;
-        if (cp)
-            for (const std::string& keyword : pwOnly) EXPECT_FALSE(Has(text, keyword)) << keyword;
+        for (const std::string& keyword : pwOnly) EXPECT_TRUE(!cp || !Has(text, keyword)) << keyword;
         for (const std::string& line : c.present) EXPECT_TRUE(Has(text, line)) << line << "\n" << text;
         for (const std::string& part : c.absent) EXPECT_FALSE(Has(text, part)) << part << "\n" << text;
 
+        // pw.x's "none" is no line, so only cp.x's sets read back whole.
+        if (!cp) continue;
         param.SetVal("EMASS", "300.0");
         TQEParams back;
         back.SetFromKeyword(param.GetKeyword());

@@ -30,7 +30,7 @@ QLineEdit* Edit(const TQEParams& param, const char* key, QWidget* parent)
 
 const std::vector<std::string>& TFormQESetting::Presets()
 {
-    static const std::vector<std::string> presets{"SCF", "relax", "vc-relax", "bands", "DOS", "MD"};
+    static const std::vector<std::string> presets{"SCF", "relax", "vc-relax", "bands", "DOS", "MD", "Car-Parrinello"};
     return presets;
 }
 
@@ -83,18 +83,22 @@ void TFormQESetting::ApplyPreset()
     m_param.SetVal("TPRNFOR", false);
     m_param.SetVal("TSTRESS", false);
     m_param.SetVal("OCCUPATIONS", "");
-    if (preset == "SCF" || preset == "bands" || preset == "DOS") m_param.SetVal("TASK", "scf");
+    if (preset == "SCF" || preset == "bands" || preset == "DOS") SetTask("scf");
     if (preset == "relax") {
-        m_param.SetVal("TASK", "relax");
+        SetTask("relax");
         m_param.SetVal("TPRNFOR", true);
     } else if (preset == "vc-relax") {
-        m_param.SetVal("TASK", "vc-relax");
+        SetTask("vc-relax");
         m_param.SetVal("TPRNFOR", true);
         m_param.SetVal("TSTRESS", true);
     } else if (preset == "MD") {
-        m_param.SetVal("TASK", "md");
+        SetTask("md");
         m_param.SetVal("NMDSTEP", "50");
         m_param.SetVal("TIMESTEP", "20");
+    } else if (preset == "Car-Parrinello") {
+        SetTask("cp");
+        m_param.SetVal("NMDSTEP", "50");
+        m_param.SetVal("TIMESTEP", "5");
     } else if (preset == "bands") {
         TQEPostParams post;
         post.kind = "bands";
@@ -114,10 +118,18 @@ void TFormQESetting::ApplyPreset()
     Changed();
 }
 
+// The ionic dynamics of one program mean nothing to the other.
+void TFormQESetting::SetTask(const std::string& task)
+{
+    const bool wasCP = m_param.IsForCP();
+    m_param.SetVal("TASK", task);
+    if (m_param.IsForCP() != wasCP) m_param.SetVal("IONDYNAMICS", m_param.IsForCP() ? "none" : "bfgs");
+}
+
 void TFormQESetting::Changed()
 {
     if (m_bUpdating) return;
-    m_param.SetVal("TASK", m_task->currentText().toStdString());
+    SetTask(m_task->currentText().toStdString());
     m_param.SetVal("CUTOFFWAVEFUNC", m_ecutwfc->text().trimmed().toStdString());
     m_param.SetVal("CUTOFFCHARGEDENSITY", m_ecutrho->text().trimmed().toStdString());
     m_param.SetVal("OCCUPATIONS", m_occupations->currentText().toStdString());

@@ -8,7 +8,8 @@ class QLineEdit;
 class QPlainTextEdit;
 
 // Quantum ESPRESSO set-up: an Easy Setup preset (SCF, relax, vc-relax,
-// bands, DOS, MD) fills the calculation and its companions; cut-offs,
+// bands, DOS, MD, Car-Parrinello) fills the calculation and its companions;
+// the Car-Parrinello calculations (cp, vc-cp, ...) run cp.x; cut-offs,
 // occupations, spin and the k-point mesh follow; the keyword text below
 // follows every change. OK keeps the text for the structure.
 class TFormQESetting : public QDialog {
@@ -22,6 +23,7 @@ public:
     std::vector<std::string> Keyword() const { return m_param.GetKeyword(); }
     const TQEParams& Param() const { return m_param; }
     QComboBox* PresetBox() const { return m_preset; }
+    QComboBox* TaskBox() const { return m_task; }
     QLineEdit* CutoffEdit() const { return m_ecutwfc; }
     QPlainTextEdit* Preview() const { return m_preview; }
 
@@ -29,6 +31,7 @@ public:
 
 private:
     void ApplyPreset();
+    void SetTask(const std::string& task);
     void Changed();
 
     TQEParams m_param;

@@ -20,26 +20,36 @@ namespace {
 
 constexpr const char* kConfName = "qe_conf.sh";
 
+// The program of the calculation, beside the configured pw.x when there is one.
+std::string QEProgram(const TQEParams& param)
+{
+    const std::string pw = TProgramPath::GetQuantumEspresso();
+    if (pw.empty()) return param.GetModuleQE();
+    return (fs::path(pw).parent_path() / param.GetModuleQE()).string();
+}
+
 } // namespace
 
 std::string QEJobScript()
 {
-    return SolverJobScript({"Quantum ESPRESSO", kConfName, "PW_BIN", {"rm -f pw.pwout"},
+    return SolverJobScript({"Quantum ESPRESSO", kConfName, "QE_BIN", {"rm -f pw.pwout"},
                             {
                                 // Open MPI refuses to start as root unless told twice.
                                 "export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 OMP_NUM_THREADS=1",
                                 "if [ \"$NUM_PROC\" -gt 1 ]; then",
-                                "  mpirun -n \"$NUM_PROC\" \"$PW_BIN\" -in pw.pwin > pw.pwout 2> pw.stderr",
+                                "  mpirun -n \"$NUM_PROC\" \"$QE_BIN\" -in pw.pwin > pw.pwout 2> pw.stderr",
                                 "else",
-                                "  \"$PW_BIN\" -in pw.pwin > pw.pwout 2> pw.stderr",
+                                "  \"$QE_BIN\" -in pw.pwin > pw.pwout 2> pw.stderr",
                                 "fi",
-                                "if ! grep -q \"JOB DONE\" pw.pwout 2> /dev/null; then echo \"pw.x did not end normally.\"; exit 1; fi",
+                                "if ! grep -q \"JOB DONE\" pw.pwout 2> /dev/null; then",
+                                "  echo \"$(basename \"$QE_BIN\") did not end normally.\"; exit 1",
+                                "fi",
                             }});
 }
 
 std::string QEJobConf(const std::string& program, int nProc, bool inProject)
 {
-    return "USE_PROJ=" + std::string(inProject ? "True" : "False") + "\nEXTENDSIM=False\nPW_BIN=" +
+    return "USE_PROJ=" + std::string(inProject ? "True" : "False") + "\nEXTENDSIM=False\nQE_BIN=" +
            ShellQuote(program) + "\nNUM_PROC=" + std::to_string(nProc < 1 ? 1 : nProc) + "\n";
 }
 
@@ -66,6 +76,7 @@ bool SaveQEInput(const std::string& file, const TMainModel& model, std::string& 
     TQEParams param;
     std::vector<std::string> keyword;
     if (!QEJobParams(model, param, keyword)) return false;
+    if (!IsQEWorkPathUsable(param, fs::absolute(file).parent_path().string())) return false;
     const std::optional<std::string> input = GetInputFilePW(model, keyword, param, "./");
     if (!input) return false;
     if (WriteFileAtomically(file, *input)) return true;
@@ -78,16 +89,15 @@ bool WriteQEJobFiles(const std::string& folder, const TMainModel& model, const T
 {
     const fs::path dir(folder);
     // The script runs inside the folder, so pw.x's own files stay there
-    // whatever characters the folder's path holds.
+    // whatever characters the folder's path holds; cp.x's need a path without blanks.
+    if (!IsQEWorkPathUsable(param, fs::absolute(dir).string())) return false;
     const std::optional<std::string> input = GetInputFilePW(model, keyword, param, "./");
     if (!input) return false;
     if (!SaveJobInputStructure(folder, model)) return false;
     if (!param.SaveChild((dir / ("used." + param.FileTag())).string())) return false;
-    std::string program = TProgramPath::GetQuantumEspresso();
-    if (program.empty()) program = "pw.x";
     return WriteSolverJobFiles(folder,
                                {{TQEParams::kInputName, *input},
-                                {kConfName, QEJobConf(program, nProc, inProject)},
+                                {kConfName, QEJobConf(QEProgram(param), nProc, inProject)},
                                 {kJobScriptName, QEJobScript()}},
                                kJobInputStructure, TQEParams::kOutputName, TQEParams::kOutputName, files);
 }

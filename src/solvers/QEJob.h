@@ -8,10 +8,10 @@
 class TMainModel;
 class TQEParams;
 
-// The bash script of a local pw.x job: reads its variables from
-// "qe_conf.sh", runs "mpirun -n N pw.x" (pw.x alone for one process) on
-// "pw.pwin" into "pw.pwout", writes ".STATUS" (RUN, then END) and fails when
-// pw.x did not end with "JOB DONE.".
+// The bash script of a local pw.x or cp.x job: reads its variables from
+// "qe_conf.sh", runs "mpirun -n N" and the program (the program alone for
+// one process) on "pw.pwin" into "pw.pwout", writes ".STATUS" (RUN, then
+// END) and fails when the program did not end with "JOB DONE.".
 std::string QEJobScript();
 // "USE_PROJ=", "EXTENDSIM=", the program and the process count, each value
 // shell-quoted.
@@ -27,7 +27,8 @@ bool QEJobParams(const TMainModel& model, TQEParams& param, std::vector<std::str
 bool SaveQEInput(const std::string& file, const TMainModel& model, std::string& error);
 
 // Fills folder with "input.zvm", "used.qeset", "pw.pwin", the configuration
-// and "run.sh". False after a message.
+// and "run.sh"; the configuration names cp.x for Car-Parrinello runs, beside
+// the configured pw.x. False after a message.
 bool WriteQEJobFiles(const std::string& folder, const TMainModel& model, const TQEParams& param,
                      const std::vector<std::string>& keyword, int nProc, bool inProject, RSaveProjResult& files);
 

@@ -47,6 +47,9 @@ constexpr RQEKeyword kKeywords[] = {
     {"OCCUPATIONS", "system", "occupations", EKind::Text},
     {"SMEARING", "system", "smearing", EKind::Text},
     {"DEGAUSS", "system", "degauss", EKind::Number},
+    {"NR1B", "system", "nr1b", EKind::Number},
+    {"NR2B", "system", "nr2b", EKind::Number},
+    {"NR3B", "system", "nr3b", EKind::Number},
     {"NOSYM", "system", "nosym", EKind::Flag},
     {"NOINV", "system", "noinv", EKind::Flag},
     {"CHARGE", "system", "tot_charge", EKind::Number},
@@ -58,6 +61,11 @@ constexpr RQEKeyword kKeywords[] = {
     {"MIXINGBETA", "electrons", "mixing_beta", EKind::Number},
     {"MIXINGMODE", "electrons", "mixing_mode", EKind::Text},
     {"ELEMAXSTEP", "electrons", "electron_maxstep", EKind::Number},
+    {"EMASS", "electrons", "emass", EKind::Number},
+    {"EMASSCUTOFF", "electrons", "emass_cutoff", EKind::Number},
+    {"ELEDYNAMICS", "electrons", "electron_dynamics", EKind::Text},
+    {"INITIALELEVEL", "electrons", "electron_velocities", EKind::Text},
+    {"ORTHO", "electrons", "orthogonalization", EKind::Text},
     {"DIAGONAL", "electrons", "diagonalization", EKind::Text},
     {"DIAGODAVIDNDIM", "electrons", "diago_david_ndim", EKind::Number},
     {"IONDYNAMICS", "ions", "ion_dynamics", EKind::Text},
@@ -87,6 +95,11 @@ const std::vector<std::string> kKtypes{"automatic(by Spacing)",        "automati
                                        "automatic",                    "gamma",
                                        "tpiba",                        "crystal",
                                        "tpiba_b",                      "crystal_b"};
+
+// Calculations of cp.x; every other one is pw.x's.
+const std::set<std::string> kCPTasks{"cp", "vc-cp", "cp-wf", "vc-cp-wf"};
+// The ionic dynamics cp.x knows.
+const std::set<std::string> kCPIonDynamics{"none", "sd", "cg", "damp", "verlet"};
 
 const char* kSpecies = "SPECIES";
 const char* kOther = "OTHER";
@@ -212,7 +225,8 @@ TQEParams::TQEParams()
 {
     SetSolver(ERemoteSolver::SOLVER_QE);
     SetFileTag("qeset");
-    Add("Task", "scf", {"scf", "relax", "vc-relax", "md", "vc-md", "bands", "nscf"}, "Kind of calculation");
+    Add("Task", "scf", {"scf", "relax", "vc-relax", "md", "vc-md", "bands", "nscf", "cp", "vc-cp", "cp-wf", "vc-cp-wf"},
+        "Kind of calculation; cp, vc-cp, cp-wf and vc-cp-wf are Car-Parrinello runs of cp.x");
     Add("Verbosity", "low", {"low", "high"});
     Add("PseudoDir", "/usr/share/espresso/pseudo", {}, "Folder of the pseudopotential files", 0);
     Add("UseMaxSeconds", false);
@@ -235,6 +249,9 @@ TQEParams::TQEParams()
     Add("Occupations", "", {"", "fixed", "smearing", "tetrahedra"});
     Add("Smearing", "gaussian", {"gaussian", "m-p", "m-v", "f-d"});
     Add("Degauss", "0.02", {}, "Smearing width [Ry]");
+    Add("Nr1b", "0", {}, "Box grid along a for ultrasoft pseudopotentials (cp.x; 0 without them)");
+    Add("Nr2b", "0", {}, "Box grid along b for ultrasoft pseudopotentials (cp.x; 0 without them)");
+    Add("Nr3b", "0", {}, "Box grid along c for ultrasoft pseudopotentials (cp.x; 0 without them)");
     Add("NoSym", false);
     Add("NoInv", false);
     Add("Charge", "0");
@@ -247,9 +264,14 @@ TQEParams::TQEParams()
     Add("MixingBeta", "0.7");
     Add("MixingMode", "plain", {"plain", "TF", "local-TF"});
     Add("EleMaxStep", "100");
+    Add("Emass", "400.0", {}, "Fictitious electron mass [atomic units] (cp.x)");
+    Add("EmassCutoff", "2.5", {}, "Cut-off of the Fourier acceleration [Ry] (cp.x)");
+    Add("EleDynamics", "damp", {"none", "sd", "damp", "verlet", "cg"}, "Electron dynamics (cp.x)");
+    Add("InitialEleVel", "default", {"default", "zero", "change_step"}, "Initial electron velocities (cp.x)");
+    Add("Ortho", "ortho", {"ortho", "Gram-Schmidt"}, "Orthonormalisation of the wave functions (cp.x)");
     Add("Diagonal", "david", {"david", "cg", "ppcg", "paro"});
     Add("DiagoDavidNdim", "");
-    Add("IonDynamics", "bfgs", {"bfgs", "damp", "verlet", "langevin", "none"});
+    Add("IonDynamics", "bfgs", {"bfgs", "damp", "verlet", "langevin", "sd", "cg", "none"});
     Add("Upscale", "100");
     Add("InitialIonVel", "default", {"default", "random"});
     Add("IonTempControl", "not_controlled", {"not_controlled", "rescaling", "berendsen", "andersen", "initial"});
@@ -374,10 +396,14 @@ TQEAttr& TQEParams::AttrFor(const std::string& label)
     return m_attrs.back();
 }
 
+const char* TQEParams::GetModuleQE() const { return IsForCP() ? "cp.x" : "pw.x"; }
+bool TQEParams::IsForCP() const { return kCPTasks.count(GetValStr("TASK")) > 0; }
+
+// Every Car-Parrinello run moves its ions in time.
 bool TQEParams::IsForMD() const
 {
     const std::string task = GetValStr("TASK");
-    return task == "md" || task == "vc-md";
+    return task == "md" || task == "vc-md" || IsForCP();
 }
 bool TQEParams::IsForRelaxation() const
 {
@@ -388,7 +414,7 @@ bool TQEParams::IsForIonDynamics() const { return IsForMD() || IsForRelaxation()
 bool TQEParams::IsForCellDynamics() const
 {
     const std::string task = GetValStr("TASK");
-    return task == "vc-relax" || task == "vc-md";
+    return task == "vc-relax" || task == "vc-md" || task == "vc-cp" || task == "vc-cp-wf";
 }
 bool TQEParams::IsForSpinPolarized() const { return GetValStr("NSPIN") == "2"; }
 bool TQEParams::IsUsingTotMag() const { return IsForSpinPolarized() && !TrimBlanks(GetValStr("TOTMAG")).empty(); }
@@ -468,6 +494,11 @@ std::vector<std::string> TQEParams::GetInputFileHeader(int mode) const
         put(system, "SMEARING");
         put(system, "DEGAUSS");
     }
+    if (IsForCP()) {
+        put(system, "NR1B");
+        put(system, "NR2B");
+        put(system, "NR3B");
+    }
     if (post) {
         if (!post->nosym.empty()) system.push_back(Entry("system", "nosym", post->nosym));
         if (!post->noinv.empty()) system.push_back(Entry("system", "noinv", post->noinv));
@@ -487,13 +518,18 @@ std::vector<std::string> TQEParams::GetInputFileHeader(int mode) const
     put(electrons, "MIXINGBETA");
     put(electrons, "MIXINGMODE");
     put(electrons, "ELEMAXSTEP");
-    put(electrons, "DIAGONAL");
-    if (!GetValStr("DIAGODAVIDNDIM").empty()) put(electrons, "DIAGODAVIDNDIM");
+    if (IsForCP()) {
+        for (const char* item : {"EMASS", "EMASSCUTOFF", "ELEDYNAMICS", "INITIALELEVEL", "ORTHO"}) put(electrons, item);
+    } else {
+        put(electrons, "DIAGONAL");
+        if (!GetValStr("DIAGODAVIDNDIM").empty()) put(electrons, "DIAGODAVIDNDIM");
+    }
     close(electrons, "electrons");
 
     if (IsForIonDynamics() || slOther.count("ions")) {
         std::vector<std::string> ions{"&ions"};
-        if (GetValStr("IONDYNAMICS") != "none") put(ions, "IONDYNAMICS");
+        // pw.x takes "none" as no ionic namelist entry; cp.x needs it said.
+        if (IsForCP() || GetValStr("IONDYNAMICS") != "none") put(ions, "IONDYNAMICS");
         if (IsForRelaxation()) put(ions, "UPSCALE");
         if (IsForMD()) {
             put(ions, "INITIALIONVEL");
@@ -504,8 +540,10 @@ std::vector<std::string> TQEParams::GetInputFileHeader(int mode) const
                     put(ions, "IONTEMPTOL");
                 }
             }
-            put(ions, "POTEXT");
-            put(ions, "WAVEEXT");
+            if (!IsForCP()) {
+                put(ions, "POTEXT");
+                put(ions, "WAVEEXT");
+            }
         }
         close(ions, "ions");
     }
@@ -640,10 +678,19 @@ bool TQEParams::IsValid()
 {
     // The set-up dialog binds no controls, so the values are checked here.
     Initialize_IsValid();
-    for (const char* key : {"CUTOFFWAVEFUNC", "CUTOFFCHARGEDENSITY", "DEGAUSS", "THRESHOLDSCFENERGY", "MIXINGBETA"})
+    std::vector<const char*> positive{"CUTOFFWAVEFUNC", "CUTOFFCHARGEDENSITY", "DEGAUSS", "THRESHOLDSCFENERGY",
+                                      "MIXINGBETA"};
+    if (IsForCP()) positive.insert(positive.end(), {"EMASS", "EMASSCUTOFF"});
+    for (const char* key : positive)
         if (ParseDouble(GetValStr(key)).value_or(0) <= 0) AddMsg_IsValid(GetRealKey(key) + " must be greater than zero.");
     if (!ParseDouble(GetValStr("KSPACE"))) AddMsg_IsValid("KSPACE must be a number.");
     if (ParseInt(GetValStr("NMDSTEP")).value_or(0) <= 0) AddMsg_IsValid("NMDSTEP must be greater than zero.");
+    if (IsForCP()) {
+        if (!kCPIonDynamics.count(GetValStr("IONDYNAMICS")))
+            AddMsg_IsValid("IONDYNAMICS must be none, sd, cg, damp or verlet for cp.x.");
+        for (const char* key : {"NR1B", "NR2B", "NR3B"})
+            if (ParseInt(GetValStr(key)).value_or(-1) < 0) AddMsg_IsValid(GetRealKey(key) + " must be zero or more.");
+    }
     return Finalize_IsValid();
 }
 
@@ -685,6 +732,14 @@ bool IsQEKeyword(const std::vector<std::string>& lines)
     return false;
 }
 
+bool IsQEWorkPathUsable(const TQEParams& param, const std::string& folder)
+{
+    // Blanks in cp.x's paths are refused: not every build of cp.x copes with them.
+    if (!param.IsForCP() || folder.find_first_of(" \t") == std::string::npos) return true;
+    ShowMessage("Do not include spaces in the file path when cp.x is used.", EMsgType::Error);
+    return false;
+}
+
 std::optional<std::string> GetInputFilePW(const TMainModel& model, const std::vector<std::string>& keyword,
                                           const TQEParams& param, const std::string& workDir, bool newOutDir)
 {
@@ -701,6 +756,7 @@ std::optional<std::string> GetInputFilePW(const TMainModel& model, const std::ve
                         "(GetInputFilePW)");
     }
     if (workDir.empty()) return fail("ERROR: invalid strWORKDIR (GetInputFilePW)");
+    if (!IsQEWorkPathUsable(param, workDir)) return std::nullopt;
 
     std::string joined;
     for (const std::string& line : keyword) joined += line + "\n";

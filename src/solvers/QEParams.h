@@ -58,6 +58,10 @@ public:
     const TQEAttr* Attr(const std::string& label) const;
     TQEAttr& AttrFor(const std::string& label);
 
+    // The program of the calculation: "cp.x" for the Car-Parrinello runs
+    // ("cp", "vc-cp", "cp-wf", "vc-cp-wf"), else "pw.x".
+    const char* GetModuleQE() const;
+    bool IsForCP() const;
     bool IsForIonDynamics() const;
     bool IsForMD() const;
     bool IsForRelaxation() const;
@@ -90,9 +94,14 @@ public:
 std::string GetKPByKspaceBulk(const TMainModel& model, double spacing, bool shift = false);
 std::string GetKPByKspaceSlab(const TMainModel& model, double spacing, bool shift = false);
 
-// The complete pw.x input for a structure from a keyword text; nothing
-// after a message when the structure has no cell, a species has no
-// pseudopotential, the work folder is empty or ibrav cannot be set.
+// Whether the program of param can work in folder: cp.x cannot when the
+// path holds a blank. False after a message.
+bool IsQEWorkPathUsable(const TQEParams& param, const std::string& folder);
+
+// The complete pw.x or cp.x input for a structure from a keyword text;
+// nothing after a message when the structure has no cell, a species has no
+// pseudopotential, the work folder is empty or unusable (see
+// IsQEWorkPathUsable) or ibrav cannot be set.
 std::optional<std::string> GetInputFilePW(const TMainModel& model, const std::vector<std::string>& keyword,
                                           const TQEParams& param, const std::string& workDir, bool newOutDir = true);
 

@@ -466,11 +466,19 @@ bool TQEPwout::Create(const std::string& fileName)
         m_errors.push_back("Cannot open " + fileName);
         return false;
     }
+    // One read and one split: line by line the stream costs more than the parse.
+    in.seekg(0, std::ios::end);
+    std::string text(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    in.seekg(0);
+    text.resize(static_cast<size_t>(in.read(text.data(), static_cast<std::streamsize>(text.size())).gcount()));
     std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        size_t length = end - start;
+        if (length > 0 && text[start + length - 1] == '\r') --length;
+        lines.emplace_back(text, start, length);
+        start = end + 1;
     }
     CreateFromLines(std::move(lines));
     return bValid;

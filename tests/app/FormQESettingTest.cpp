@@ -20,6 +20,7 @@ private slots:
             {"SCF", "calculation   = 'scf'", ""},          {"relax", "calculation   = 'relax'", "&ions"},
             {"vc-relax", "calculation   = 'vc-relax'", "&cell"}, {"MD", "calculation   = 'md'", "&ions"},
             {"bands", "calculation   = 'scf'", ""},        {"DOS", "calculation   = 'scf'", ""},
+            {"Car-Parrinello", "calculation   = 'cp'", "electron_dynamics   = 'damp'"},
         };
         for (const auto& c : cases) {
             TFormQESetting form({});
@@ -29,6 +30,23 @@ private slots:
             if (*c.namelist) QVERIFY2(text.contains(c.namelist), c.preset);
             if (std::string(c.preset) == "bands") QCOMPARE(form.Param().m_posts.size(), size_t(1));
         }
+    }
+
+    // A Car-Parrinello calculation switches to cp.x's ionic dynamics and
+    // back; the ionic dynamics pw.x takes would stop cp.x.
+    void CalculationChoosesTheProgram()
+    {
+        TFormQESetting form({});
+        form.TaskBox()->setCurrentText("vc-cp");
+        QCOMPARE(std::string(form.Param().GetModuleQE()), std::string("cp.x"));
+        QString text = form.Preview()->toPlainText();
+        QVERIFY(text.contains("ion_dynamics      = 'none',"));
+        QVERIFY(text.contains("&cell"));
+        QVERIFY(!text.contains("diagonalization"));
+        form.TaskBox()->setCurrentText("relax");
+        text = form.Preview()->toPlainText();
+        QVERIFY(text.contains("ion_dynamics      = 'bfgs',"));
+        QVERIFY(!text.contains("emass"));
     }
 
     void EditsReachTheKeywordAndOkValidates()

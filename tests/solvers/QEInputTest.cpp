@@ -65,6 +65,13 @@ void ExpectSameStructure(const TMainModel& a, const TMainModel& b, double tol)
     }
 }
 
+TQEParams CarParrinello(TQEParams param)
+{
+    param.SetVal("TASK", "cp");
+    param.SetVal("IONDYNAMICS", "none");
+    return param;
+}
+
 class QEInputTest : public ::testing::Test {
 protected:
     void SetUp() override { TAtomParam::Initialize(home.ElementTableFile()); }
@@ -178,6 +185,8 @@ TEST_F(QEInputTest, RefusalsNameWhatIsMissing)
         {"no pseudopotential", si, TQEParams(), "./",
          "Some elements have not been configured. Open [Solid]-[Quantum ESPRESSO]-[Configure]. (GetInputFilePW)"},
         {"no work folder", si, Configured(si), "", "ERROR: invalid strWORKDIR (GetInputFilePW)"},
+        {"blank in cp.x's folder", si, CarParrinello(Configured(si)), "/tmp/my runs/",
+         "Do not include spaces in the file path when cp.x is used."},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,6 +194,61 @@ TEST_F(QEInputTest, RefusalsNameWhatIsMissing)
         EXPECT_FALSE(GetInputFilePW(c.model, c.param.GetKeyword(), c.param, c.workDir));
         ASSERT_EQ(recording.messages.size(), 1u);
         EXPECT_EQ(recording.messages[0].text, c.message);
+    }
+}
+
+// The calculation decides the program, and each program gets only the lines
+// it reads; a keyword text of either reads back to the same set.
+TEST_F(QEInputTest, NamelistsOfPwAndCp)
+{
+    const std::vector<std::string> cpOnly{
+        "  nr1b          = 0,",           "  nr3b          = 0,",
+        "  emass               = 400.0,", "  emass_cutoff        = 2.5,",
+        "  electron_dynamics   = 'damp',", "  electron_velocities = 'default',",
+        "  orthogonalization   = 'ortho',"};
+    const std::vector<std::string> pwOnly{"diagonalization", "pot_extrapolation", "wfc_extrapolation"};
+    struct Case {
+        const char* task;
+        const char* ionDynamics;
+        const char* module;
+        std::vector<std::string> present;
+        std::vector<std::string> absent;
+    };
+    const Case cases[] = {
+        {"md",
+         "verlet",
+         "pw.x",
+         {"  ion_dynamics      = 'verlet',", "  dt            = 20,", "  diagonalization     = 'david',",
+          "  pot_extrapolation = 'atomic',", "  wfc_extrapolation = 'none',"},
+         {"&cell"}},
+        {"relax", "none", "pw.x", {"&ions"}, {"ion_dynamics", "dt "}},
+        {"cp", "none", "cp.x", {"  calculation   = 'cp',", "  ion_dynamics      = 'none',", "  nstep         = 50,"},
+         {"&cell"}},
+        {"vc-cp", "damp", "cp.x", {"&cell", "  ion_dynamics      = 'damp',"}, {}},
+        {"cp-wf", "verlet", "cp.x", {"  ion_temperature   = 'not_controlled',"}, {"&cell"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.task);
+        TQEParams param;
+        param.SetVal("TASK", c.task);
+        param.SetVal("IONDYNAMICS", c.ionDynamics);
+        EXPECT_STREQ(param.GetModuleQE(), c.module);
+        const std::vector<std::string> header = param.GetInputFileHeader();
+        std::string text;
+        for (const std::string& l : header) text += l + "\n";
+        const bool cp = std::string(c.module) == "cp.x";
+        auto has = [&](const std::string& line) { return std::find(header.begin(), header.end(), line) != header.end(); };
+        for (const std::string& line : cpOnly) EXPECT_EQ(has(line), cp) << line << "\n" << text;
+        for (const std::string& keyword : pwOnly) EXPECT_TRUE(!cp || !Has(text, keyword)) << keyword;
+        for (const std::string& line : c.present) EXPECT_TRUE(Has(text, line)) << line << "\n" << text;
+        for (const std::string& part : c.absent) EXPECT_FALSE(Has(text, part)) << part << "\n" << text;
+
+        // pw.x's "none" is no line, so only cp.x's sets read back whole.
+        if (!cp) continue;
+        param.SetVal("EMASS", "300.0");
+        TQEParams back;
+        back.SetFromKeyword(param.GetKeyword());
+        EXPECT_EQ(back.GetKeyword(), param.GetKeyword());
     }
 }
 
@@ -354,10 +418,17 @@ TEST_F(QEInputTest, ValidationNamesTheWrongValues)
 {
     TQEParams param;
     EXPECT_TRUE(param.IsValid());
-    for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
-             {"CUTOFFWAVEFUNC", "abc"}, {"DEGAUSS", "0"}, {"KSPACE", "x"}, {"NMDSTEP", "-1"}}) {
+    EXPECT_TRUE(CarParrinello(param).IsValid());
+    // cp.x knows no BFGS, and its own values are checked only for it.
+    const struct {
+        std::string key, value, task;
+    } cases[] = {{"CUTOFFWAVEFUNC", "abc", "scf"}, {"DEGAUSS", "0", "scf"}, {"KSPACE", "x", "scf"},
+                 {"NMDSTEP", "-1", "scf"},         {"IONDYNAMICS", "bfgs", "cp"}, {"EMASS", "0", "vc-cp"},
+                 {"NR2B", "-4", "cp-wf"}};
+    for (const auto& [key, value, task] : cases) {
         SCOPED_TRACE(key);
-        TQEParams wrong;
+        TQEParams wrong = task == "scf" ? TQEParams() : CarParrinello(TQEParams());
+        wrong.SetVal("TASK", task);
         wrong.SetVal(key, value);
         ScopedRecording recording;
         EXPECT_FALSE(wrong.IsValid());

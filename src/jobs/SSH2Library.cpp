@@ -71,6 +71,9 @@ ZV_SSH2_FORWARD(int, libssh2_agent_list_identities, (LIBSSH2_AGENT * agent), (ag
 ZV_SSH2_FORWARD(int, libssh2_agent_userauth,
                 (LIBSSH2_AGENT * agent, const char* username, struct libssh2_agent_publickey* identity),
                 (agent, username, identity))
+ZV_SSH2_FORWARD(LIBSSH2_CHANNEL*, libssh2_channel_direct_tcpip_ex,
+                (LIBSSH2_SESSION * session, const char* host, int port, const char* shost, int sport),
+                (session, host, port, shost, sport))
 ZV_SSH2_FORWARD(int, libssh2_channel_eof, (LIBSSH2_CHANNEL * channel), (channel))
 ZV_SSH2_FORWARD(int, libssh2_channel_free, (LIBSSH2_CHANNEL * channel), (channel))
 ZV_SSH2_FORWARD(int, libssh2_channel_get_exit_status, (LIBSSH2_CHANNEL * channel), (channel))
@@ -123,6 +126,7 @@ ZV_SSH2_FORWARD(LIBSSH2_CHANNEL*, libssh2_scp_send64,
                  time_t atime),
                 (session, path, mode, size, mtime, atime))
 ZV_SSH2_FORWARD(int, libssh2_session_banner_set, (LIBSSH2_SESSION * session, const char* banner), (session, banner))
+ZV_SSH2_FORWARD(int, libssh2_session_block_directions, (LIBSSH2_SESSION * session), (session))
 ZV_SSH2_FORWARD(int, libssh2_session_disconnect_ex,
                 (LIBSSH2_SESSION * session, int reason, const char* description, const char* lang),
                 (session, reason, description, lang))

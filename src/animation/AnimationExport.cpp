@@ -1,5 +1,6 @@
 #include "animation/AnimationExport.h"
 #include "fileio/FileExtension.h"
+#include "fileio/FileFormats.h"
 #include "fileio/Gro.h"
 #include "fileio/Mol.h"
 #include "fileio/ModelFile.h"
@@ -58,8 +59,38 @@ bool FrameModel(const TAnimationModel& anim, const TMainModel& shown, int i, TMa
 
 bool Unsupported(const std::string& file, std::string& error)
 {
-    error = "ERROR: Frames cannot be saved as " + file + ": use .xyz, .sdf, .zvm or .gro.";
+    error = "ERROR: Frames cannot be saved as " + file + ": use .xyz, .sdf, .zvm, .gro or .xtc.";
     return false;
+}
+
+const TSequenceWriter* SequenceWriterFor(const std::string& file)
+{
+    const auto& writers = FileFormats().sequenceWriters;
+    const auto found = writers.find(LowerExtension(file));
+    return found == writers.end() || !found->second ? nullptr : &found->second;
+}
+
+RFrameSequence AnimationFrames(const TAnimationModel& anim, const TMainModel& shown)
+{
+    RFrameSequence frames;
+    frames.nFrame = anim.GetNframe();
+    frames.frame = [&](int i, TMainModel& frame) { return FrameModel(anim, shown, i, frame); };
+    frames.step = [&](int i) { return anim.IsTrajectory() ? anim.m_Traj.trj_step[static_cast<size_t>(i)] : i; };
+    frames.timePs = [&](int i) { return anim.GetTimePs(i); };
+    return frames;
+}
+
+RFrameSequence StructureAlone(const TMainModel& shown)
+{
+    RFrameSequence frames;
+    frames.nFrame = 1;
+    frames.frame = [&](int, TMainModel& frame) {
+        frame = shown;
+        return true;
+    };
+    frames.step = [](int) { return int64_t{0}; };
+    frames.timePs = [](int) { return 0.0; };
+    return frames;
 }
 
 } // namespace
@@ -67,11 +98,13 @@ bool Unsupported(const std::string& file, std::string& error)
 bool SaveAllFrames(const std::string& file, const TAnimationModel& anim, const TMainModel& shown, std::string& error)
 {
     const EFrameFormat format = FormatOf(file);
-    if (format == EFrameFormat::None) return Unsupported(file, error);
+    const TSequenceWriter* writer = SequenceWriterFor(file);
+    if (format == EFrameFormat::None && !writer) return Unsupported(file, error);
     if (anim.GetNframe() == 0) {
         error = "ERROR: There are no frames to save.";
         return false;
     }
+    if (writer) return (*writer)(file, AnimationFrames(anim, shown), error);
     if (format == EFrameFormat::Zvm) {
         TGroup<TMainModel> models;
         for (int i = 0; i < anim.GetNframe(); ++i) {
@@ -125,4 +158,14 @@ bool SaveFramesSeparately(const std::string& file, const TAnimationModel& anim, 
         }
     }
     return true;
+}
+
+bool IsSequenceFile(const std::string& file) { return SequenceWriterFor(file) != nullptr; }
+
+bool SaveSequenceFile(const std::string& file, const TAnimationModel& anim, const TMainModel& shown,
+                      std::string& error)
+{
+    const TSequenceWriter* writer = SequenceWriterFor(file);
+    if (!writer) return Unsupported(file, error);
+    return (*writer)(file, anim.GetNframe() > 0 ? AnimationFrames(anim, shown) : StructureAlone(shown), error);
 }

@@ -1,9 +1,11 @@
-// The xdr3dfcoord packing: integer coordinates stored with as few bits as
+// The xdr3dfcoord packing (both ways): integer coordinates stored with as few bits as
 // their range needs, and runs of close atoms (as in water) stored as small
 // differences from the previous atom.
 #include "animation/XtcCoords.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -226,5 +228,165 @@ bool DecompressXtcCoords(const RXtcBlock& block, int natoms, int32_t* out, std::
         sizesmall[0] = sizesmall[1] = sizesmall[2] = static_cast<unsigned>(kMagicInts[smallidx]);
         if (bits.Failed()) return why = "the coordinate block is cut short", false;
     }
+    return true;
+}
+
+namespace {
+
+// The block as a stream of bits, most significant first.
+class TBitWriter {
+public:
+    // 0 to 32 bits.
+    void Bits(int nbits, uint64_t value)
+    {
+        if (nbits <= 0) return;
+        m_acc = (m_acc << nbits) | (value & ((uint64_t{1} << nbits) - 1));
+        m_nAcc += nbits;
+        while (m_nAcc >= 8) {
+            m_nAcc -= 8;
+            m_bytes.push_back(static_cast<unsigned char>(m_acc >> m_nAcc));
+        }
+        m_acc &= (uint64_t{1} << m_nAcc) - 1;
+    }
+
+    // The counterpart of TBitReader::Ints: three integers as one number,
+    // least significant byte first.
+    void Ints(int nbits, const unsigned* sizes, const unsigned* nums)
+    {
+        unsigned __int128 packed = (static_cast<unsigned __int128>(nums[0]) * sizes[1] + nums[1]) * sizes[2] + nums[2];
+        for (; nbits > 8; nbits -= 8, packed >>= 8) Bits(8, static_cast<uint64_t>(packed & 0xff));
+        Bits(nbits, static_cast<uint64_t>(packed));
+    }
+
+    std::vector<unsigned char> Finish()
+    {
+        if (m_nAcc > 0) m_bytes.push_back(static_cast<unsigned char>(m_acc << (8 - m_nAcc)));
+        m_acc = 0;
+        m_nAcc = 0;
+        return std::move(m_bytes);
+    }
+
+private:
+    std::vector<unsigned char> m_bytes;
+    uint64_t m_acc = 0;
+    int m_nAcc = 0;
+};
+
+long long Distance(const int32_t* a, const int32_t* b, int k)
+{
+    return std::llabs(static_cast<long long>(a[k]) - b[k]);
+}
+
+bool AllCloser(const int32_t* a, const int32_t* b, long long limit)
+{
+    return Distance(a, b, 0) < limit && Distance(a, b, 1) < limit && Distance(a, b, 2) < limit;
+}
+
+} // namespace
+
+bool CompressXtcCoords(int32_t* ints, int natoms, RXtcPacked& out, std::string& why)
+{
+    if (natoms <= 0) return why = "no atoms", false;
+    auto& minint = out.minint;
+    auto& maxint = out.maxint;
+    minint.fill(INT32_MAX);
+    maxint.fill(INT32_MIN);
+    long long mindiff = LLONG_MAX;
+    for (int i = 0; i < natoms; ++i) {
+        const int32_t* p = ints + 3 * i;
+        for (int k = 0; k < 3; ++k) {
+            minint[k] = std::min(minint[k], p[k]);
+            maxint[k] = std::max(maxint[k], p[k]);
+        }
+        if (i > 0) mindiff = std::min(mindiff, Distance(p, p - 3, 0) + Distance(p, p - 3, 1) + Distance(p, p - 3, 2));
+    }
+    unsigned sizeint[3];
+    int bitsizeint[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        const long long range = static_cast<long long>(maxint[k]) - minint[k] + 1;
+        if (range > 0xffffffffLL) return why = "the coordinates span too wide a range", false;
+        sizeint[k] = static_cast<unsigned>(range);
+    }
+    int bitsize = 0;
+    if ((sizeint[0] | sizeint[1] | sizeint[2]) > 0xffffff) {
+        for (int k = 0; k < 3; ++k) bitsizeint[k] = SizeOfInt(sizeint[k]);
+    } else {
+        bitsize = SizeOfInts(3, sizeint);
+    }
+    // The smallest step between neighbours sets the first size of the small differences.
+    int smallidx = kFirstIdx;
+    while (smallidx < kLastIdx - 1 && kMagicInts[smallidx] < mindiff) ++smallidx;
+    out.smallidx = smallidx;
+    const int maxidx = std::min(kLastIdx - 1, smallidx + 8);
+    const int minidx = maxidx - 8;
+    const int larger = kMagicInts[maxidx] / 2;
+    int smaller = kMagicInts[std::max(kFirstIdx, smallidx - 1)] / 2;
+    int smallnum = kMagicInts[smallidx] / 2;
+    unsigned sizesmall[3];
+    std::fill(sizesmall, sizesmall + 3, static_cast<unsigned>(kMagicInts[smallidx]));
+
+    TBitWriter bits;
+    int32_t prevcoord[3] = {};
+    int prevrun = -1;
+    for (int i = 0; i < natoms;) {
+        int32_t* thiscoord = ints + 3 * i;
+        int isSmaller = 0;
+        if (smallidx < maxidx && i >= 1 && AllCloser(thiscoord, prevcoord, larger))
+            isSmaller = 1;
+        else if (smallidx > minidx)
+            isSmaller = -1;
+        bool isSmall = false;
+        if (i + 1 < natoms && AllCloser(thiscoord, thiscoord + 3, smallnum)) {
+            // Water packs better with its oxygen after the first hydrogen.
+            std::swap_ranges(thiscoord, thiscoord + 3, thiscoord + 3);
+            isSmall = true;
+        }
+        unsigned offset[3];
+        for (int k = 0; k < 3; ++k)
+            offset[k] = static_cast<unsigned>(static_cast<long long>(thiscoord[k]) - minint[k]);
+        if (bitsize == 0) {
+            for (int k = 0; k < 3; ++k) bits.Bits(bitsizeint[k], offset[k]);
+        } else {
+            bits.Ints(bitsize, sizeint, offset);
+        }
+        std::copy(thiscoord, thiscoord + 3, prevcoord);
+        ++i;
+        if (!isSmall && isSmaller == -1) isSmaller = 0;
+        unsigned small[24];
+        int run = 0;
+        while (isSmall && run < 24) {
+            thiscoord = ints + 3 * i;
+            long long squared = 0;
+            for (int k = 0; k < 3; ++k) {
+                const long long d = static_cast<long long>(thiscoord[k]) - prevcoord[k];
+                squared += d * d;
+            }
+            if (isSmaller == -1 && squared >= static_cast<long long>(smaller) * smaller) isSmaller = 0;
+            for (int k = 0; k < 3; ++k) small[run++] = static_cast<unsigned>(thiscoord[k] - prevcoord[k] + smallnum);
+            std::copy(thiscoord, thiscoord + 3, prevcoord);
+            ++i;
+            isSmall = i < natoms && AllCloser(ints + 3 * i, prevcoord, smallnum);
+        }
+        if (run != prevrun || isSmaller != 0) {
+            prevrun = run;
+            bits.Bits(1, 1);
+            bits.Bits(5, static_cast<unsigned>(run + isSmaller + 1));
+        } else {
+            bits.Bits(1, 0);
+        }
+        for (int k = 0; k < run; k += 3) bits.Ints(smallidx, sizesmall, small + k);
+        if (isSmaller != 0) {
+            smallidx += isSmaller;
+            if (isSmaller < 0) {
+                smallnum = smaller;
+                smaller = smallidx > kFirstIdx ? kMagicInts[smallidx - 1] / 2 : 0;
+            } else {
+                smaller = smallnum;
+                smallnum = kMagicInts[smallidx] / 2;
+            }
+            std::fill(sizesmall, sizesmall + 3, static_cast<unsigned>(kMagicInts[smallidx]));
+        }
+    }
+    out.bytes = bits.Finish();
     return true;
 }

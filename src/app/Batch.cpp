@@ -3,6 +3,7 @@
 #include "app/BatchJson.h"
 #include "app/BatchMD.h"
 #include "app/Startup.h"
+#include "animation/AnimationExport.h"
 #include "animation/AnimationModel.h"
 #include "animation/AnimationOpen.h"
 #include "animation/MdAnalysisInput.h"
@@ -148,9 +149,13 @@ RCommandLineActions StructureActions(TMainModel& model, TAnimationModel& anim)
     };
     const auto state = std::make_shared<RBatchState>();
     state->session.m_selectFrame = [&anim](int n, TMainModel& frame) { return SelectFrame(n, frame, anim); };
-    actions.save = [&model, state](const std::string& path) {
+    actions.save = [&model, &anim, state](const std::string& path) {
         if (std::filesystem::path(path).extension() == ".top") return SaveSystemTopology(path, model, state->md);
-        return SaveStructure(path, model);
+        if (!IsSequenceFile(path)) return SaveStructure(path, model);
+        std::string error;
+        if (SaveSequenceFile(path, anim, model, error)) return true;
+        TEnv::WritelnConsole(error);
+        return false;
     };
     actions.inputPath = [&] { return model.GetFilePath(); };
     actions.runTool = [&model, &anim, state](

@@ -66,7 +66,8 @@ constexpr std::array kOptions = std::to_array<ROption>({
     {"-mdanalysis", 1, "Analysis for -mdanalysis is not specified.", "KIND",
      "write the trajectory as INPUT_ani.gro for the MD analysis tool: KIND is msd or rdf"},
     {"-json", 1, "File name for -json is not specified.", "FILE", "write the current structure and its results as JSON to FILE"},
-    {"-o", 1, "File type for -o is not specified.", "EXT", "save beside the input with extension EXT (xyz, mol, pdb, zvm, ...)"},
+    {"-o", 1, "File type for -o is not specified.", "EXT",
+     "save beside the input with extension EXT (xyz, mol, pdb, zvm, ...; xtc: every frame)"},
     {"-outfile", 1, "File name for -outfile is not specified.", "FILE", "save as FILE"},
 });
 

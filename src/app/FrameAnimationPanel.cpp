@@ -29,6 +29,8 @@ namespace {
 
 const QString kFrameFiles = QObject::tr("XYZ File (*.xyz);;SDF File (*.sdf);;Zelvane Model File (*.zvm);;"
                                         "Animated gro File (*.gro)");
+// One file holds every frame: also a trajectory format.
+const QString kAllFramesFiles = kFrameFiles + QObject::tr(";;GROMACS XTC Trajectory (*.xtc)");
 
 } // namespace
 
@@ -149,7 +151,8 @@ QWidget* TFrameAnimationPanel::CreateCommands()
                     }),
                     1, 1);
     grid->addWidget(Button(tr("Export all..."), tr("All frames as one multi-frame file"), [this] {
-                        const QString file = QFileDialog::getSaveFileName(this, tr("Export all frames"), {}, kFrameFiles);
+                        const QString file =
+                            QFileDialog::getSaveFileName(this, tr("Export all frames"), {}, kAllFramesFiles);
                         if (!file.isEmpty()) ExportAllC(file.toStdString());
                     }),
                     2, 0);

@@ -1,5 +1,6 @@
 #include "app/Startup.h"
 #include "animation/AnimationOpen.h"
+#include "animation/XtcWriter.h"
 #include "fileio/FileExtension.h"
 #include "fileio/FileFormats.h"
 #include "fileio/OpenDialogFilters.h"
@@ -32,6 +33,7 @@ bool InitializeCore(bool silent)
     TAtomParam::ConvertOlderLayout(TEnv::GetUserPrefPath() + TAtomParam::kUserFileName);
     TProgramPath::Init(TEnv::Settings().Values().m_programPath, TEnv::GetBinPath());
     AddSolverFormats(FileFormats());
+    AddTrajectoryFormats(FileFormats());
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "fileio/FileType.h"
 #include "model/Group.h"
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -18,6 +19,16 @@ using TFramesReader = std::function<bool(const std::string& file, TGroup<TMainMo
 using TStepsReader =
     std::function<bool(const std::string& file, TMainModel& model, TGroup<TMainModel>& steps, std::string& error)>;
 using TStructureWriter = std::function<bool(const std::string& file, const TMainModel& model, std::string& error)>;
+// The frames a sequence writer walks through: frame(i, model) puts frame i
+// into model (false when it cannot); each frame's MD step and time in ps.
+struct RFrameSequence {
+    int nFrame = 0;
+    std::function<bool(int i, TMainModel& model)> frame;
+    std::function<int64_t(int i)> step;
+    std::function<double(int i)> timePs;
+};
+using TSequenceWriter =
+    std::function<bool(const std::string& file, const RFrameSequence& frames, std::string& error)>;
 // What follows a successful read, on the model or on every frame (bond
 // perception for formats without bonds, for example).
 using TAfterRead = std::function<void(TMainModel& model)>;
@@ -51,6 +62,9 @@ struct RFileFormats {
     std::map<EFtype, TFramesReader> frameReaders; // multi-frame kinds
     std::map<EFtype, TStepsReader> stepReaders;   // solver outputs whose steps open as frames
     std::map<EFtype, TStructureWriter> writers;
+    // Formats that hold every frame of a sequence (a structure alone is one
+    // frame), by lower-case extension.
+    std::map<std::string, TSequenceWriter> sequenceWriters;
     std::map<EFtype, TAfterRead> afterRead;
     RContentTests contentTests;
 };

@@ -1,7 +1,9 @@
 // Every trajectory fixture through our readers against what MDAnalysis reads
 // from the same files: counts, times, cells and every coordinate.
+#include "animation/AnimationExport.h"
 #include "animation/AnimationOpen.h"
 #include "animation/TrajReaders.h"
+#include "animation/XtcWriter.h"
 #include "fileio/FileIoFixtures.h"
 #include "jobs/ProcessRunner.h"
 #include "support/Fixtures.h"
@@ -86,6 +88,58 @@ protected:
     }
 };
 
+// Our frames against the referee's: times, cells and every coordinate.
+void ExpectSameFrames(const TTraj& t, const RRefereeFrames& ref, bool bTimes, double tolerance)
+{
+    ASSERT_EQ(t.AtomCount(), ref.atoms);
+    // MDAnalysis reads one frame of a multi-frame GRO file; we read them all.
+    ASSERT_GE(t.GetNframe(), ref.frames);
+    for (int f = 0; f < ref.frames; ++f) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        const auto& row = ref.timeAndBox[static_cast<size_t>(f)];
+        if (bTimes) {
+            EXPECT_NEAR(t.trj_time[static_cast<size_t>(f)], row[0], 1e-4);
+        }
+        const TCell cell = t.GetCell(f);
+        if (row[1] == 0.0) {
+            EXPECT_FALSE(cell.m_bExist);
+        } else {
+            RCellLengthAngle la;
+            ASSERT_TRUE(cell.GetLengthAngles(la));
+            const double got[6] = {la.a, la.b, la.c, la.alpha, la.beta, la.gamma};
+            for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], row[1 + k], 2e-3) << "box value " << k;
+        }
+        const float* expected = ref.xyz.data() + static_cast<size_t>(f) * 3 * static_cast<size_t>(ref.atoms);
+        int bad = 0;
+        for (int i = 0; i < ref.atoms; ++i) {
+            const RVector3f& p = t.trj_xyz[static_cast<size_t>(f)][static_cast<size_t>(i)];
+            const float* e = expected + 3 * i;
+            if (std::abs(p.x - e[0]) > tolerance || std::abs(p.y - e[1]) > tolerance ||
+                std::abs(p.z - e[2]) > tolerance) {
+                if (++bad <= 3) {
+                    ADD_FAILURE() << "atom " << i + 1 << ": " << p.x << " " << p.y << " " << p.z << " against "
+                                  << e[0] << " " << e[1] << " " << e[2];
+                }
+            }
+        }
+        EXPECT_EQ(bad, 0);
+    }
+}
+
+// A fixture's trajectory, on its topology when it has one.
+void OpenCase(const RCase& c, TMainModel& model, TAnimationModel& anim)
+{
+    const std::string traj = FixturePath(std::string("traj/") + c.trajectory);
+    if (*c.topology) {
+        ASSERT_TRUE(OpenWithFrames(FixturePath(std::string("traj/") + c.topology), model, anim));
+        ASSERT_TRUE(AttachTrajectory(traj, model, anim));
+    } else {
+        const RTrajReadEnd end = ReadTrajectory(traj, anim.m_Traj);
+        ASSERT_TRUE(end.Ok()) << end.error;
+        EXPECT_TRUE(end.warning.empty()) << end.warning;
+    }
+}
+
 TEST_F(TrajReferee, SameFramesAsMdAnalysis)
 {
     ScopedUserHome home;
@@ -95,52 +149,35 @@ TEST_F(TrajReferee, SameFramesAsMdAnalysis)
         const std::string topology = *c.topology ? FixturePath(std::string("traj/") + c.topology) : "";
         const std::optional<RRefereeFrames> ref = MdAnalysisFrames(traj, topology);
         ASSERT_TRUE(ref) << "MDAnalysis failed on " << traj;
-
         TAnimationModel anim;
         TMainModel model;
-        if (!topology.empty()) {
-            ASSERT_TRUE(OpenWithFrames(topology, model, anim));
-            ASSERT_TRUE(AttachTrajectory(traj, model, anim));
+        OpenCase(c, model, anim);
+        if (*c.topology) {
             EXPECT_EQ(model.GetAtomCount(), ref->atoms);
-        } else {
-            const RTrajReadEnd end = ReadTrajectory(traj, anim.m_Traj);
-            ASSERT_TRUE(end.Ok()) << end.error;
-            EXPECT_TRUE(end.warning.empty()) << end.warning;
         }
-        const TTraj& t = anim.m_Traj;
-        ASSERT_EQ(t.AtomCount(), ref->atoms);
-        // MDAnalysis reads one frame of a multi-frame GRO file; we read them all.
-        ASSERT_GE(t.GetNframe(), ref->frames);
-        for (int f = 0; f < ref->frames; ++f) {
-            SCOPED_TRACE("frame " + std::to_string(f));
-            const auto& row = ref->timeAndBox[static_cast<size_t>(f)];
-            if (c.bTimes) {
-                EXPECT_NEAR(t.trj_time[static_cast<size_t>(f)], row[0], 1e-4);
-            }
-            const TCell cell = t.GetCell(f);
-            if (row[1] == 0.0) {
-                EXPECT_FALSE(cell.m_bExist);
-            } else {
-                RCellLengthAngle la;
-                ASSERT_TRUE(cell.GetLengthAngles(la));
-                const double got[6] = {la.a, la.b, la.c, la.alpha, la.beta, la.gamma};
-                for (int k = 0; k < 6; ++k) EXPECT_NEAR(got[k], row[1 + k], 2e-3) << "box value " << k;
-            }
-            const float* expected = ref->xyz.data() + static_cast<size_t>(f) * 3 * static_cast<size_t>(ref->atoms);
-            int bad = 0;
-            for (int i = 0; i < ref->atoms; ++i) {
-                const RVector3f& p = t.trj_xyz[static_cast<size_t>(f)][static_cast<size_t>(i)];
-                const float* e = expected + 3 * i;
-                if (std::abs(p.x - e[0]) > c.tolerance || std::abs(p.y - e[1]) > c.tolerance ||
-                    std::abs(p.z - e[2]) > c.tolerance) {
-                    if (++bad <= 3) {
-                        ADD_FAILURE() << "atom " << i + 1 << ": " << p.x << " " << p.y << " " << p.z << " against "
-                                      << e[0] << " " << e[1] << " " << e[2];
-                    }
-                }
-            }
-            EXPECT_EQ(bad, 0);
-        }
+        ExpectSameFrames(anim.m_Traj, *ref, c.bTimes, c.tolerance);
+    }
+}
+
+// What we write as XTC (1/1000 nm), MDAnalysis reads as the frames we hold,
+// whatever format they came from.
+TEST_F(TrajReferee, WrittenXtcReadsTheSameInMdAnalysis)
+{
+    ScopedUserHome home;
+    AddTrajectoryFormats(FileFormats());
+    for (const RCase& c : kCases) {
+        if (!*c.topology) continue;
+        SCOPED_TRACE(c.trajectory);
+        TAnimationModel anim;
+        TMainModel model;
+        OpenCase(c, model, anim);
+        const std::string written = home.File("written.xtc");
+        std::string error;
+        ASSERT_TRUE(SaveAllFrames(written, anim, model, error)) << error;
+        const std::optional<RRefereeFrames> ref = MdAnalysisFrames(written, "");
+        ASSERT_TRUE(ref) << "MDAnalysis failed on " << written;
+        EXPECT_EQ(ref->frames, anim.GetNframe());
+        ExpectSameFrames(anim.m_Traj, *ref, c.bTimes, 1e-2 + 1e-5);
     }
 }
 

@@ -56,8 +56,8 @@ int WriteWaterBoxXyz(const std::string& path, int atoms)
     std::ofstream out(path);
     out << model.GetAtomCount() << "\nwater box\n";
     for (const RAtom& a : model.m_Atoms)
-        out << a.GetElement() << ' ' << FormatFixed(a.m_position.x, 5) << ' ' << FormatFixed(a.m_position.y, 5) << ' '
-            << FormatFixed(a.m_position.z, 5) << '\n';
+        out << a.GetElement() << ' ' << FormatFixed(a.GetPosition().x, 5) << ' ' << FormatFixed(a.GetPosition().y, 5)
+            << ' ' << FormatFixed(a.GetPosition().z, 5) << '\n';
     return out.good() ? 0 : 1;
 }
 

@@ -63,7 +63,7 @@ TCrystal AsymmetricUnit(int atoms)
     for (int i = 0; i < atoms / 48; ++i) {
         RAtom atom;
         atom.m_iParam = 6;
-        atom.m_position = {half(rng), half(rng), half(rng)};
+        atom.SetPosition({half(rng), half(rng), half(rng)});
         cryst.m_FracAsym.Add(atom);
     }
     return cryst;

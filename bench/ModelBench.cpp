@@ -51,7 +51,7 @@ void BM_MinimumImage(benchmark::State& state)
     const RVector3 probe{1, 2, 3};
     for (auto _ : state) {
         double sum = 0.0;
-        for (const RAtom& atom : model.m_Atoms) sum += cell.GetDistancePBC(probe, atom.m_position);
+        for (const RAtom& atom : model.m_Atoms) sum += cell.GetDistancePBC(probe, atom.GetPosition());
         benchmark::DoNotOptimize(sum);
     }
 }

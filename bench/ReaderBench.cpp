@@ -51,7 +51,7 @@ bool WriteSdf(const std::string& path, int records)
     for (int r = 0; r < records; ++r) {
         TMainModel record = molecule;
         record.m_sample = "record " + std::to_string(r + 1);
-        for (RAtom& a : record.m_Atoms) a.m_position.x += 0.001 * r;
+        for (RAtom& a : record.m_Atoms) a.Position().x += 0.001 * r;
         text += MolFileText(record) + "> <id>\n" + std::to_string(r + 1) + "\n\n$$$$\n";
     }
     return WriteFileAtomically(path, text);

@@ -46,7 +46,7 @@ void BM_FrameSwitch(benchmark::State& state)
     for (auto _ : state) {
         frame = 1 - frame;
         anim.UpdateFrameAndLoad(1 - frame, frame, shown, zoom, false);
-        benchmark::DoNotOptimize(shown.m_Atoms[0].m_position.x);
+        benchmark::DoNotOptimize(shown.m_Atoms[0].GetPosition().x);
     }
 }
 BENCHMARK(BM_FrameSwitch)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Apply(RepeatForScaling);

@@ -206,7 +206,7 @@ bool TAnimationModel::InterpolateSnapshot(const std::vector<int>& atomIndices, T
     TMainModel loaded = model;
     if (!LoadC(k + 1, loaded)) return false;
     auto position = [&](int frame, int atom) {
-        if (!IsTrajectory()) return m_Models[frame].m_Atoms[atom].m_position;
+        if (!IsTrajectory()) return m_Models[frame].m_Atoms[atom].GetPosition();
         const RVector3f& p = m_Traj.trj_xyz[static_cast<size_t>(frame)][static_cast<size_t>(atom)];
         return RVector3{p.x, p.y, p.z};
     };

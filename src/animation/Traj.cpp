@@ -109,7 +109,7 @@ bool TTraj::LoadTrajectoryXYZ(int ifrm, TMainModel& model) const
     const int lonePair = RAtom::Create("Lp").m_iParam;
     RAtom* atoms = model.m_Atoms.Items().data();
     for (size_t i = 0; i < frame.size(); ++i)
-        if (atoms[i].m_iParam == lonePair || !atoms[i].IsDummy()) atoms[i].m_position = ToDouble(frame[i]);
+        if (atoms[i].m_iParam == lonePair || !atoms[i].IsDummy()) atoms[i].SetPosition(ToDouble(frame[i]));
     model.m_Cell = GetCell(ifrm);
     return true;
 }
@@ -126,7 +126,7 @@ bool TTraj::StoreTrajectoryXYZ(int ifrm, const TMainModel& model)
         ShowMessage("Changes will be discarded because number of atoms has been updated.", EMsgType::Warning);
         return false;
     }
-    for (size_t i = 0; i < frame.size(); ++i) frame[i] = ToFloat(model.m_Atoms[static_cast<int>(i)].m_position);
+    for (size_t i = 0; i < frame.size(); ++i) frame[i] = ToFloat(model.m_Atoms[static_cast<int>(i)].GetPosition());
     SetCell(ifrm, model.m_Cell);
     return true;
 }

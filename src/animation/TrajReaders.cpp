@@ -350,8 +350,8 @@ std::vector<RVector3f> PositionsOf(const TMainModel& model)
     std::vector<RVector3f> xyz;
     xyz.reserve(static_cast<size_t>(model.GetAtomCount()));
     for (const RAtom& a : model.m_Atoms)
-        xyz.push_back({static_cast<float>(a.m_position.x), static_cast<float>(a.m_position.y),
-                       static_cast<float>(a.m_position.z)});
+        xyz.push_back({static_cast<float>(a.GetPosition().x), static_cast<float>(a.GetPosition().y),
+                       static_cast<float>(a.GetPosition().z)});
     return xyz;
 }
 

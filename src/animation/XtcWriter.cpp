@@ -42,7 +42,7 @@ bool PutPackedPositions(std::string& out, const TMainModel& frame, std::string& 
     const int n = frame.GetAtomCount();
     std::vector<int32_t> ints(3 * static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-        const RVector3& p = frame.m_Atoms[i].m_position;
+        const RVector3& p = frame.m_Atoms[i].GetPosition();
         const double nm[3] = {p.x * kNmPerAngstrom, p.y * kNmPerAngstrom, p.z * kNmPerAngstrom};
         for (int k = 0; k < 3; ++k) {
             const double packed = std::round(nm[k] * kPrecision);
@@ -90,7 +90,7 @@ bool AppendXtcFrame(const TMainModel& frame, int64_t step, double timePs, std::s
     PutInt(out, n);
     if (n > 9) return PutPackedPositions(out, frame, error);
     for (int i = 0; i < n; ++i) {
-        const RVector3 nm = frame.m_Atoms[i].m_position * kNmPerAngstrom;
+        const RVector3 nm = frame.m_Atoms[i].GetPosition() * kNmPerAngstrom;
         PutFloat(out, nm.x);
         PutFloat(out, nm.y);
         PutFloat(out, nm.z);

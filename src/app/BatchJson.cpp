@@ -17,7 +17,7 @@ RJson Atoms(const TMainModel& model)
     RJson atoms = RJson::MakeArray();
     for (int i = 0; i < model.GetAtomCount(); ++i) {
         const RAtom& atom = model.m_Atoms[i];
-        atoms.Append(RJson::Array{atom.GetElement(), atom.m_position.x, atom.m_position.y, atom.m_position.z});
+        atoms.Append(RJson::Array{atom.GetElement(), atom.GetPosition().x, atom.GetPosition().y, atom.GetPosition().z});
     }
     return atoms;
 }

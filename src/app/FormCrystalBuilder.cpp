@@ -202,7 +202,7 @@ bool TFormCrystalBuilder::ReadAtoms(TGroup<RAtom>& atoms, QString& error) const
                 return false;
             }
         }
-        atom.m_position = {f[0], f[1], f[2]};
+        atom.SetPosition({f[0], f[1], f[2]});
         atoms.Add(atom);
     }
     return true;

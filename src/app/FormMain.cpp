@@ -139,8 +139,8 @@ void TFormMain::RefreshCoordinateList()
     for (int i = 0; i < n; ++i) {
         const RAtom& a = m_model.m_Atoms[i];
         const QStringList cells{QString::number(i + 1), QString::fromStdString(a.GetElement()),
-                                QString::number(a.m_position.x, 'f', 6), QString::number(a.m_position.y, 'f', 6),
-                                QString::number(a.m_position.z, 'f', 6)};
+                                QString::number(a.GetPosition().x, 'f', 6), QString::number(a.GetPosition().y, 'f', 6),
+                                QString::number(a.GetPosition().z, 'f', 6)};
         for (int c = 0; c < cells.size(); ++c) m_coordinates->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
     m_coordinates->setUpdatesEnabled(true);

@@ -273,7 +273,7 @@ void TFormMain::ShowMode(int mode, double magnitude, bool animate)
     if (!animate) return;
     m_vibrationDisplacement = arrows;
     m_vibrationBase.DeleteAll();
-    for (int i = 0; i < m_model.GetAtomCount(); ++i) m_vibrationBase.Add(m_model.m_Atoms[i].m_position);
+    for (int i = 0; i < m_model.GetAtomCount(); ++i) m_vibrationBase.Add(m_model.m_Atoms[i].GetPosition());
     if (!m_vibrationTimer) {
         m_vibrationTimer = new QTimer(this);
         connect(m_vibrationTimer, &QTimer::timeout, this, [this] {

@@ -134,9 +134,9 @@ std::vector<RVector3> AsymmetricFractional(const TCrystal& cryst)
     std::vector<RVector3> frac;
     frac.reserve(static_cast<size_t>(cryst.m_FracAsym.GetCount() + cryst.m_CartAsym.GetCount()));
     if (cryst.m_iCoordType != 1)
-        for (const RAtom& a : cryst.m_FracAsym) frac.push_back(a.m_position);
+        for (const RAtom& a : cryst.m_FracAsym) frac.push_back(a.GetPosition());
     else
-        for (const RAtom& a : cryst.m_CartAsym) frac.push_back(cryst.m_MatToFrac * a.m_position);
+        for (const RAtom& a : cryst.m_CartAsym) frac.push_back(cryst.m_MatToFrac * a.GetPosition());
     return frac;
 }
 
@@ -181,7 +181,7 @@ std::vector<RCopy> ExpandUnique(const TCrystal& cryst)
 // An atom on a face of the repeated block, copied onto the opposite faces.
 void AddBoundaryCopies(const RAtom& a, const int n[3], TGroup<RAtom>& out)
 {
-    const double f[3] = {a.m_position.x, a.m_position.y, a.m_position.z};
+    const double f[3] = {a.GetPosition().x, a.GetPosition().y, a.GetPosition().z};
     for (int mask = 1; mask < 8; ++mask) {
         RAtom copy = a;
         double g[3] = {f[0], f[1], f[2]};
@@ -192,7 +192,7 @@ void AddBoundaryCopies(const RAtom& a, const int n[3], TGroup<RAtom>& out)
             g[axis] += n[axis];
         }
         if (!onFaces) continue;
-        copy.m_position = {g[0], g[1], g[2]};
+        copy.SetPosition({g[0], g[1], g[2]});
         out.Add(copy);
     }
 }
@@ -236,7 +236,7 @@ void TCrystalMaker::MakeCryst(TCrystal& cryst)
                     // Wrapped into the repeated block, not the single cell.
                     f = {Wrap(f.x / n[0]) * n[0], Wrap(f.y / n[1]) * n[1], Wrap(f.z / n[2]) * n[2]};
                     block.Add(atoms[copy.source]);
-                    block.Items().back().m_position = f;
+                    block.Items().back().SetPosition(f);
                 }
     if (!cryst.m_bDeleteBoundary) {
         const int count = block.GetCount();
@@ -246,7 +246,7 @@ void TCrystalMaker::MakeCryst(TCrystal& cryst)
         }
     }
     cryst.m_CartSymm = block;
-    for (RAtom& a : cryst.m_CartSymm) a.m_position = cryst.m_MatToReal * a.m_position;
+    for (RAtom& a : cryst.m_CartSymm) a.SetPosition(cryst.m_MatToReal * a.GetPosition());
     cryst.m_FracSymm = std::move(block);
 }
 
@@ -254,7 +254,7 @@ void TCrystalMaker::CutByPlane(TCrystal& cryst)
 {
     const TMiller& m = cryst.m_Miller;
     KeepSelected(cryst, [&](int i) {
-        const RVector3& f = cryst.m_FracSymm[i].m_position;
+        const RVector3& f = cryst.m_FracSymm[i].GetPosition();
         const double h = m.m_m1 * f.x + m.m_m2 * f.y + m.m_m3 * f.z;
         return h >= m.m_dPosition - kFaceTolerance && h <= m.m_dPosition + m.m_dRange + kFaceTolerance;
     });
@@ -263,7 +263,7 @@ void TCrystalMaker::CutByPlane(TCrystal& cryst)
 void TCrystalMaker::CutCluster(TCrystal& cryst)
 {
     KeepSelected(cryst, [&](int i) {
-        const RVector3 d = cryst.m_CartSymm[i].m_position - cryst.m_vPosSphere;
+        const RVector3 d = cryst.m_CartSymm[i].GetPosition() - cryst.m_vPosSphere;
         return d * d <= cryst.m_dRadius * cryst.m_dRadius;
     });
 }

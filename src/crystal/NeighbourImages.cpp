@@ -13,7 +13,7 @@ std::vector<RVector3> PackedPositions(const TModel& model)
     std::vector<RVector3> positions;
     positions.reserve(static_cast<size_t>(model.GetAtomCount()));
     for (const RAtom& atom : model.m_Atoms) {
-        RVector3 f = cell.GetFractionalCoordinate(atom.m_position);
+        RVector3 f = cell.GetFractionalCoordinate(atom.GetPosition());
         for (int axis = 0; axis < 3; ++axis)
             if (IsPeriodic(cell, axis)) f.SetXYZ(axis, f.xyz(axis) - std::floor(f.xyz(axis)));
         positions.push_back(cell.GetPositionFromFractionalCoordinate(f));
@@ -81,7 +81,7 @@ std::vector<RVector3> PositionsWithNeighbourImages(const TModel& model)
 {
     std::vector<RVector3> central;
     if (!HasPeriodicAxis(model)) {
-        for (const RAtom& atom : model.m_Atoms) central.push_back(atom.m_position);
+        for (const RAtom& atom : model.m_Atoms) central.push_back(atom.GetPosition());
         return central;
     }
     central = PackedPositions(model);

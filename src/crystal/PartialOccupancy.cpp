@@ -86,7 +86,7 @@ TMainModel StructureOf(const ROccupancyRequest& r, const TCell& cell, const TFil
             const RVector3 f = r.sites[s].frac + RVector3{double(m2 % r.na), double(m2 / r.na % r.nb),
                                                           double(m2 / (r.na * r.nb))};
             RAtom atom = RAtom::Create(r.sites[s].species[static_cast<size_t>(species)].element);
-            atom.m_position = cell.m_origin + toReal * f;
+            atom.SetPosition(cell.m_origin + toReal * f);
             m.m_Atoms.Add(atom);
         }
     return m;
@@ -109,10 +109,10 @@ std::vector<RPartialSite> TPartialOccupancy::SitesOf(const TModel& model, double
     const RMatrix33 toFrac = model.m_Cell.GetMatrixAbsToFrac();
     for (const RAtom& atom : model.m_Atoms) {
         size_t s = 0;
-        while (s < places.size() && (places[s] - atom.m_position).Norm() > tolerance) ++s;
+        while (s < places.size() && (places[s] - atom.GetPosition()).Norm() > tolerance) ++s;
         if (s == places.size()) {
-            places.push_back(atom.m_position);
-            sites.push_back({toFrac * (atom.m_position - model.m_Cell.m_origin), {}});
+            places.push_back(atom.GetPosition());
+            sites.push_back({toFrac * (atom.GetPosition() - model.m_Cell.m_origin), {}});
         }
         sites[s].species.push_back({atom.GetElement(), atom.m_occupancy});
     }

@@ -194,7 +194,7 @@ bool TSlabBuilderCore::SetFinalModel(int iTarget, const TGroup<TMainModel>& Mode
     slab.m_Cell = candidate.m_Cell;
     slab.m_Cell.m_vector[2] = along * *total;
     slab.m_Atoms = candidate.m_Atoms;
-    for (RAtom& atom : slab.m_Atoms) atom.m_position = atom.m_position + along * move;
+    for (RAtom& atom : slab.m_Atoms) atom.SetPosition(atom.GetPosition() + along * move);
     slab.ConnectBondsAll();
     slab.SetFilePath(ModelEdit.GetFilePath());
     ModelEdit = std::move(slab);

@@ -55,7 +55,7 @@ RSpglibCell MakeCell(const TModel& model)
     std::vector<std::vector<int>> siteAtoms;
     for (int i = 0; i < model.GetAtomCount(); ++i) {
         const RAtom& atom = model.m_Atoms[i];
-        RVector3 f = toFrac * (atom.m_position - model.m_Cell.m_origin);
+        RVector3 f = toFrac * (atom.GetPosition() - model.m_Cell.m_origin);
         f = {TCrystalMaker::Wrap(f.x), TCrystalMaker::Wrap(f.y), TCrystalMaker::Wrap(f.z)};
         const auto key = std::make_tuple(std::llround(f.x / kSiteTolerance) % std::llround(1 / kSiteTolerance),
                                          std::llround(f.y / kSiteTolerance) % std::llround(1 / kSiteTolerance),
@@ -143,7 +143,7 @@ bool TSpglib::MakeStandardCell(TModel& model, bool bPrimitive, std::string& erro
         const auto& f = cell.positions[static_cast<size_t>(i)];
         for (const int k : cell.representative[static_cast<size_t>(cell.types[static_cast<size_t>(i)] - 1)]) {
             RAtom atom = model.m_Atoms[k];
-            atom.m_position = vectors[0] * f[0] + vectors[1] * f[1] + vectors[2] * f[2];
+            atom.SetPosition(vectors[0] * f[0] + vectors[1] * f[1] + vectors[2] * f[2]);
             atoms.Add(atom);
         }
     }

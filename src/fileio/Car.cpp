@@ -157,7 +157,7 @@ bool TCAR::ReadCAR(const std::string& fName, TMainModel& model)
         const std::string element = ElementOf(t[7], t[0]);
         if (element.empty() || !a.SetElement(element, false))
             throw RFormatError("Unknown element " + std::string(t[7]) + LineRef(fName, int(reader.GetCurrentLine())));
-        a.m_position = {NumberOf(t[1], line), NumberOf(t[2], line), NumberOf(t[3], line)};
+        a.SetPosition({NumberOf(t[1], line), NumberOf(t[2], line), NumberOf(t[3], line)});
         a.m_name = std::string(t[0]);
         a.m_residue = std::string(t[4]);
         a.m_residueSeq = static_cast<int>(IntegerOf(t[5], line));

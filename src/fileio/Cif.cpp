@@ -310,7 +310,7 @@ std::string TCIF::GetCIFString(const TMainModel& model)
     // f = G^-1 (a.d, b.d, c.d): not wrapped, so atoms outside the cell stay where they are.
     const RMatrix33 toFrac = cell.GetMatrixAbsToFrac();
     for (const RAtom& atom : model.m_Atoms) {
-        const RVector3 f = toFrac * (atom.m_position - cell.m_origin);
+        const RVector3 f = toFrac * (atom.GetPosition() - cell.m_origin);
         s += "   " + atom.GetElement() + "  " + FormatDecimals(f.x, 6) + "  " + FormatDecimals(f.y, 6) + "  " +
              FormatDecimals(f.z, 6) + "\n";
     }

@@ -286,7 +286,7 @@ std::string TGro::FrameText(const TMainModel& model, const std::string& title)
         const RAtom& a = model.m_Atoms[i];
         const std::string residue = a.m_residue.empty() ? "MOL" : a.m_residue.substr(0, 5);
         const std::string name = a.m_name.empty() ? a.GetElement() : a.m_name.substr(0, 5);
-        const RVector3 p = a.m_position / kAngstromPerNm;
+        const RVector3 p = a.GetPosition() / kAngstromPerNm;
         std::snprintf(line, sizeof line, "%5d%-5s%5s%5d%8.3f%8.3f%8.3f\n", a.m_residueSeq % 100000, residue.c_str(),
                       name.c_str(), (i + 1) % 100000, p.x, p.y, p.z);
         text += line;

@@ -257,9 +257,9 @@ private:
             RAtom atom;
             const auto param = m_typeParam.find(a.type);
             atom.Assign(param == m_typeParam.end() ? dummy : param->second, 0, 0, 0);
-            atom.m_position = a.position + cell.m_vector[0] * static_cast<double>(a.image[0]) +
+            atom.SetPosition(a.position + cell.m_vector[0] * static_cast<double>(a.image[0]) +
                               cell.m_vector[1] * static_cast<double>(a.image[1]) +
-                              cell.m_vector[2] * static_cast<double>(a.image[2]);
+                              cell.m_vector[2] * static_cast<double>(a.image[2]));
             atom.m_dChargeUser = a.charge;
             indexOfId[id] = read.GetAtomCount();
             read.m_Atoms.Add(atom);
@@ -316,7 +316,7 @@ RLammpsBox BoxOf(const TMainModel& model)
     if (!model.m_Cell.m_bExist) {
         RVector3 lo{0, 0, 0}, hi{0, 0, 0};
         for (int i = 0; i < n; ++i) {
-            const RVector3& p = model.m_Atoms[i].m_position;
+            const RVector3& p = model.m_Atoms[i].GetPosition();
             lo = i == 0 ? p : RVector3{std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
             hi = i == 0 ? p : RVector3{std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
         }
@@ -324,7 +324,7 @@ RLammpsBox BoxOf(const TMainModel& model)
         box.lx = hi.x - lo.x + 2 * kBoxMargin;
         box.ly = hi.y - lo.y + 2 * kBoxMargin;
         box.lz = hi.z - lo.z + 2 * kBoxMargin;
-        for (int i = 0; i < n; ++i) box.positions.push_back(model.m_Atoms[i].m_position);
+        for (int i = 0; i < n; ++i) box.positions.push_back(model.m_Atoms[i].GetPosition());
         return box;
     }
     const TCell& cell = model.m_Cell;
@@ -337,7 +337,7 @@ RLammpsBox BoxOf(const TMainModel& model)
     box.yz = ((b * c) - box.xy * box.xz) / box.ly;
     box.lz = std::sqrt(std::max(0.0, (c * c) - box.xz * box.xz - box.yz * box.yz));
     for (int i = 0; i < n; ++i) {
-        const RVector3 f = cell.GetFractionalCoordinate(model.m_Atoms[i].m_position);
+        const RVector3 f = cell.GetFractionalCoordinate(model.m_Atoms[i].GetPosition());
         box.positions.push_back(box.lo + RVector3{f.x * box.lx + f.y * box.xy + f.z * box.xz,
                                                   f.y * box.ly + f.z * box.yz, f.z * box.lz});
     }

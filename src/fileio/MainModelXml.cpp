@@ -56,7 +56,7 @@ void SaveAtom(TZVXMLWriter& out, const RAtom& atom, int index)
     if (atom.m_lopt1 != kFresh.m_lopt1) out.Attribute("OptimizeFlagX", atom.m_lopt1);
     if (atom.m_lopt2 != kFresh.m_lopt2) out.Attribute("OptimizeFlagY", atom.m_lopt2);
     if (atom.m_lopt3 != kFresh.m_lopt3) out.Attribute("OptimizeFlagZ", atom.m_lopt3);
-    PutXYZElement(out, "Position", atom.m_position);
+    PutXYZElement(out, "Position", atom.GetPosition());
     out.Close();
 }
 

@@ -95,7 +95,7 @@ std::string V2000Text(const TModel& model, const std::vector<int>& kept, const s
                        RightJustifyCut(std::to_string(bonds.size()), 3) + Repeat("  0", 9) + "\n";
     for (const int i : kept) {
         const RAtom& a = model.m_Atoms[i];
-        for (int k = 0; k < 3; ++k) text += NumberColumn(a.m_position.xyz(k), 4, 10);
+        for (int k = 0; k < 3; ++k) text += NumberColumn(a.GetPosition().xyz(k), 4, 10);
         text += " " + LeftJustifyCut(SymbolOf(a), 2) + "  0" +
                 RightJustifyCut(std::to_string(CodeOfCharge(a.GetFormalCharge())), 3) + Repeat("  0", 10) + "\n";
     }
@@ -116,7 +116,7 @@ std::string V3000Text(const TModel& model, const std::vector<int>& kept, const s
     for (size_t k = 0; k < kept.size(); ++k) {
         const RAtom& a = model.m_Atoms[kept[k]];
         text += "M  V30 " + std::to_string(k + 1) + " " + SymbolOf(a);
-        for (int c = 0; c < 3; ++c) text += " " + FormatDecimals(a.m_position.xyz(c), 4);
+        for (int c = 0; c < 3; ++c) text += " " + FormatDecimals(a.GetPosition().xyz(c), 4);
         text += " 0";
         if (const int q = a.GetFormalCharge(); q != 0) text += " CHG=" + std::to_string(q);
         text += "\n";
@@ -200,8 +200,8 @@ void TMolRecordReader::ReadV2000(std::span<const std::string> lines, TMainModel&
         RAtom atom;
         // The symbol column is 32-34; some writers put a one-letter symbol in 34.
         atom.m_iParam = EntryOf(ColumnField(line, 32, 34));
-        atom.m_position = {NumberOf(ColumnField(line, 1, 10), line), NumberOf(ColumnField(line, 11, 20), line),
-                           NumberOf(ColumnField(line, 21, 30), line)};
+        atom.SetPosition({NumberOf(ColumnField(line, 1, 10), line), NumberOf(ColumnField(line, 11, 20), line),
+                           NumberOf(ColumnField(line, 21, 30), line)});
         charges.push_back(ChargeOfCode(ColumnField(line, 37, 39)));
         model.m_Atoms.Add(atom);
     }
@@ -247,7 +247,7 @@ void TMolRecordReader::ReadV3000(std::span<const std::string> lines, TMainModel&
                 if (a.size() < 7 || a[0] != "M" || a[1] != "V30") throw RFormatError("Invalid Atom Line.\n" + line);
                 RAtom atom;
                 atom.m_iParam = EntryOf(a[3]);
-                atom.m_position = {NumberOf(a[4], line), NumberOf(a[5], line), NumberOf(a[6], line)};
+                atom.SetPosition({NumberOf(a[4], line), NumberOf(a[5], line), NumberOf(a[6], line)});
                 for (size_t f = 7; f < a.size(); ++f) {
                     if (!a[f].starts_with("CHG=")) continue;
                     atom.m_dChargeUser = ParseDouble(a[f].substr(4)).value_or(0.0);

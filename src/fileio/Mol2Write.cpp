@@ -176,7 +176,8 @@ std::vector<std::string> TMainModel::GetMol2String(const std::string& resname, b
             if (!a.m_name.empty() && !bResetAtomName) name = a.m_name;
         }
         std::string line = RightJustify(std::to_string(i + 1), 9) + " " + LeftJustify(name, 5) + " ";
-        for (int k = 0; k < 3; ++k) line += (k ? " " : "") + RightJustify(FormatDecimals(a.m_position.xyz(k), 9), 19);
+        for (int k = 0; k < 3; ++k)
+            line += (k ? " " : "") + RightJustify(FormatDecimals(a.GetPosition().xyz(k), 9), 19);
         line += " " + LeftJustify(base + typing.Suffix(i), 5) + " " + RightJustify(std::to_string(substId), 5) + " " +
                 LeftJustify(substName, 5) + " " + RightJustify(FormatDecimals(GetCharge(i), 9), 14);
         out.push_back(line);

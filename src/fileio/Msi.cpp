@@ -351,7 +351,7 @@ bool TMSI::ReadMSI(const std::string& fName, TMainModel& model)
         RAtom a;
         if (atom.sElem.empty() || !a.SetElement(atom.sElem, false))
             throw RFormatError("Invalid Atom ACL (Atom " + std::to_string(atom.iID) + ")");
-        a.m_position = atom.vXYZ;
+        a.SetPosition(atom.vXYZ);
         a.m_dChargeUser = atom.dCharge;
         realIndex[atom.iID] = read.GetAtomCount();
         read.m_Atoms.Add(a);

@@ -93,8 +93,8 @@ void ReadAtom(const std::string& line, std::string_view record, TMainModel& mode
     }
     if (atom.m_iParam < 0) throw RFormatError("Unknown atom " + name);
     if (!ColumnField(line, 31, 38).empty())
-        atom.m_position = {NumberOf(ColumnField(line, 31, 38), line), NumberOf(ColumnField(line, 39, 46), line),
-                           NumberOf(ColumnField(line, 47, 54), line)};
+        atom.SetPosition({NumberOf(ColumnField(line, 31, 38), line), NumberOf(ColumnField(line, 39, 46), line),
+                           NumberOf(ColumnField(line, 47, 54), line)});
     atom.m_name = name;
     const std::optional<long long> seq = ParseInt(ColumnField(line, 23, 26));
     atom.m_residueSeq = seq ? static_cast<int32_t>(*seq) : 1;
@@ -182,7 +182,7 @@ void AppendCoordinates(std::string& out, const RVector3& v)
 // Coordinates, the blank columns up to the element, and the element.
 void AppendPositionAndElement(std::string& out, const RAtom& atom)
 {
-    AppendCoordinates(out, atom.m_position);
+    AppendCoordinates(out, atom.GetPosition());
     out.append(22, ' ');
     AppendRightJustifyCut(out, atom.GetElement(), 2);
 }

@@ -130,7 +130,7 @@ bool TPOSCAR::ReadPOSCAR(const std::string& fName, TMainModel& model)
             if (!p) throw RFormatError("Invalid " + std::to_string(n) + "th atom position : " + QuotedLine(atomLine));
             RAtom atom;
             atom.Assign(species[s], 0, 0, 0);
-            atom.m_position = cartesian ? *p * *scale : toReal * *p;
+            atom.SetPosition(cartesian ? *p * *scale : toReal * *p);
             // Old-layout species stay apart by name, as the file numbers them.
             if (TAtomParam::IsDummyAtom(species[s])) atom.m_name = "X" + std::to_string(s + 1);
             if (selective) {
@@ -182,7 +182,8 @@ bool TPOSCAR::SavePOSCAR(const std::string& fName, const TMainModel& model)
     for (const auto& [param, count] : counts)
         for (const RAtom& atom : model.m_Atoms)
             if (atom.m_iParam == param)
-                s += Vector3Text(cell.m_bExist ? toFrac * (atom.m_position - cell.m_origin) : atom.m_position) + "\n";
+                s += Vector3Text(cell.m_bExist ? toFrac * (atom.GetPosition() - cell.m_origin) : atom.GetPosition()) +
+                     "\n";
     if (WriteFileAtomically(fName, s)) return true;
     ShowMessage("ERROR: Cannot write " + fName, EMsgType::Error);
     return false;

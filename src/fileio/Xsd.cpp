@@ -225,7 +225,7 @@ bool TXSD::ReadXSD(const std::string& fName, TMainModel& model)
         const std::string symbol = atom.sComponents.empty() ? "X" : atom.sComponents;
         if (!a.SetElement(symbol, false))
             throw RFormatError("Unknown element " + symbol + " of Atom3d " + std::to_string(atom.iID));
-        a.m_position = toReal * atom.vXYZ;
+        a.SetPosition(toReal * atom.vXYZ);
         a.m_dChargeUser = atom.dCharge;
         realIndex[atom.iID] = read.GetAtomCount();
         read.m_Atoms.Add(a);

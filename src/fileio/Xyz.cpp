@@ -381,7 +381,7 @@ bool PutXyzText(const std::string& fileName, const TMainModel& model, const RXyz
         text += std::to_string(model.GetAtomCount()) + "\n" + SecondLine(model, options) + "\n";
     for (const RAtom& atom : model.m_Atoms) {
         text += SymbolColumn(atom);
-        for (int k = 0; k < 3; ++k) text += " " + CoordinateColumn(atom.m_position.xyz(k));
+        for (int k = 0; k < 3; ++k) text += " " + CoordinateColumn(atom.GetPosition().xyz(k));
         if (options.m_bWriteResSeq) text += " " + std::to_string(atom.m_residueSeq);
         text += "\n";
         if (text.size() >= kBlockSize) {

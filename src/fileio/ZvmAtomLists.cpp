@@ -61,7 +61,7 @@ public:
             }
             m_bPositionRead = false;
         } else if (depth == 2 && !m_bPositionRead && name == "Position") {
-            m_blocks.back().back().m_position = ReadPosition(attributes);
+            m_blocks.back().back().SetPosition(ReadPosition(attributes));
             m_bPositionRead = true;
         }
     }

@@ -396,7 +396,7 @@ TMainModel TMDCellBuilderCore::GenerateSystem(const RMDCellBuilderConfig& config
                 box.m_origin + RVector3{box.m_vector[0].x, box.m_vector[1].y, box.m_vector[2].z} * 0.5;
             fixed.Shift(brickCentre - fixed.GetGeometryCenter());
         }
-        for (RAtom& atom : fixed.m_Atoms) atom.m_position = atom.m_position + BrickShift(atom.m_position, box);
+        for (RAtom& atom : fixed.m_Atoms) atom.SetPosition(atom.GetPosition() + BrickShift(atom.GetPosition(), box));
         if (!TPDB::SavePDB((folder / "fixed.pdb").string(), fixed)) return {};
     }
 
@@ -474,7 +474,7 @@ TMainModel TMDCellBuilderCore::GenerateSystem(const RMDCellBuilderConfig& config
               std::to_string(system.GetAtomCount()) + ")");
         return {};
     }
-    for (int i = fixed.GetAtomCount(); i < system.GetAtomCount(); ++i) system.m_Atoms[i].m_position = packed[i];
+    for (int i = fixed.GetAtomCount(); i < system.GetAtomCount(); ++i) system.m_Atoms[i].SetPosition(packed[i]);
     // Inserted molecules are moved whole into the box itself (the same
     // periodic system, without shearing them when the box is triclinic).
     int first = fixed.GetAtomCount();
@@ -482,9 +482,10 @@ TMainModel TMDCellBuilderCore::GenerateSystem(const RMDCellBuilderConfig& config
         const int n = species[k].GetAtomCount();
         for (long long copy = 0; copy < counts[k].second; ++copy, first += n) {
             RVector3 centre;
-            for (int i = first; i < first + n; ++i) centre = centre + system.m_Atoms[i].m_position;
+            for (int i = first; i < first + n; ++i) centre = centre + system.m_Atoms[i].GetPosition();
             const RVector3 shift = CellShift(centre * (1.0 / n), box);
-            for (int i = first; i < first + n; ++i) system.m_Atoms[i].m_position = system.m_Atoms[i].m_position + shift;
+            for (int i = first; i < first + n; ++i)
+                system.m_Atoms[i].SetPosition(system.m_Atoms[i].GetPosition() + shift);
             if (n == 1) {
                 RAtom& ion = system.m_Atoms[first];
                 const std::string name = IonName(ion.GetElement());

@@ -59,7 +59,7 @@ int TWaterModel::GetNsiteWater(EWaterModel model) { return Known(model) ? kWater
 TMainModel TWaterModel::GetModelWaterNoPos(EWaterModel model)
 {
     TMainModel water = GetModelWater(model);
-    for (RAtom& atom : water.m_Atoms) atom.m_position = RVector3{};
+    for (RAtom& atom : water.m_Atoms) atom.SetPosition(RVector3{});
     return water;
 }
 

@@ -7,7 +7,11 @@
 
 struct RAtom {
     int32_t m_iParam = 0; // index into the element table, not the atomic number
-    RVector3 m_position;
+
+private:
+    RVector3 m_position; // through GetPosition/SetPosition/Position only
+
+public:
     bool m_visible = true;
     bool m_replicated = false;
     double m_occupancy = 1.0;
@@ -71,4 +75,9 @@ struct RAtom {
 
     // Same entry, position, occupancy and the seven charge/density values.
     bool IsSame(const RAtom& atom) const;
+
+    const RVector3& GetPosition() const { return m_position; }
+    void SetPosition(const RVector3& v) { m_position = v; }
+    // For moving the atom in place.
+    RVector3& Position() { return m_position; }
 };

@@ -275,7 +275,7 @@ RParticipants Participants(const TGroup<RAtom>& atoms, const RConnectOptions& op
             if (slot >= 0) params.push_back(a.m_iParam);
         }
         if (slot < 0) continue;
-        members.Add({i, slot, a.m_position});
+        members.Add({i, slot, a.GetPosition()});
         hydrogen[static_cast<size_t>(i)] = hydrogenElement[static_cast<size_t>(a.m_iParam)];
         limit[static_cast<size_t>(i)] = limitOfElement[static_cast<size_t>(a.m_iParam)];
     }
@@ -708,7 +708,7 @@ void AppendBondsOfAtom(const TBondJudge& judge, const TGroup<RAtom>& atoms, TGro
         const int slotJ = judge.SlotOf(atoms[j]);
         if (j == i || slotJ < 0) continue;
         const EBondType type =
-            judge.Judge(slotI, slotJ, RVector3::GetDistance(atoms[i].m_position, atoms[j].m_position));
+            judge.Judge(slotI, slotJ, RVector3::GetDistance(atoms[i].GetPosition(), atoms[j].GetPosition()));
         if (type != BOND_UNKNOWN) bonds.Add(RBond::Create(std::min(i, j), std::max(i, j), type));
     }
 }
@@ -768,7 +768,7 @@ EBondType TConnect::IsConnected(const RAtom& ai, const RAtom& aj, const RConnect
     const TBondJudge judge(options, {ai.m_iParam, aj.m_iParam});
     const int si = judge.SlotOf(ai), sj = judge.SlotOf(aj);
     if (si < 0 || sj < 0) return BOND_UNKNOWN;
-    return judge.Judge(si, sj, RVector3::GetDistance(ai.m_position, aj.m_position));
+    return judge.Judge(si, sj, RVector3::GetDistance(ai.GetPosition(), aj.GetPosition()));
 }
 
 EBondType TConnect::GetBondTypeByDistance(const std::string& sI, const std::string& sJ, double dist)
@@ -848,7 +848,7 @@ std::vector<RContact> TConnect::FindContacts(const TGroup<RAtom>& atoms, const T
     std::vector<int> sorted = members;
     std::sort(sorted.begin(), sorted.end());
     RMemberList chosen;
-    for (const int i : sorted) chosen.Add({i, 0, atoms[i].m_position});
+    for (const int i : sorted) chosen.Add({i, 0, atoms[i].GetPosition()});
     std::vector<RContact> contacts;
     const auto collect = [&](const RPair& p) {
         const double dist = p.m_diff.Norm();

@@ -16,10 +16,10 @@ bool IsTerminal(const TMainModel& model, int i) { return i >= 0 && i < model.Get
 void Replace(TMainModel& model, int host, const TMainModel& fragment)
 {
     const int partner = model.GetBondedIdx(host)[0];
-    const RVector3 base = model.m_Atoms[partner].m_position;
-    RVector3 out = model.m_Atoms[host].m_position - base;
+    const RVector3 base = model.m_Atoms[partner].GetPosition();
+    RVector3 out = model.m_Atoms[host].GetPosition() - base;
     out = out.Norm() > kTiny ? out.GetNormalized() : RVector3{1, 0, 0};
-    const RVector3 anchor = fragment.m_Atoms[0].m_position;
+    const RVector3 anchor = fragment.m_Atoms[0].GetPosition();
     const RVector3 along = anchor.Norm() > kTiny ? anchor.GetNormalized() : RVector3{1, 0, 0};
     const RMatrix33 turn = RMatrix33::GetRotMatV1ToV2(along, out);
     const double length = model.m_Atoms[partner].GetCovalentRadius() + fragment.m_Atoms[0].GetCovalentRadius();
@@ -28,7 +28,7 @@ void Replace(TMainModel& model, int host, const TMainModel& fragment)
     TMainModel placed;
     placed.AssignStruct(fragment, true);
     placed.m_Cell.Init();
-    for (RAtom& a : placed.m_Atoms) a.m_position = anchorAt + turn * (a.m_position - anchor);
+    for (RAtom& a : placed.m_Atoms) a.SetPosition(anchorAt + turn * (a.GetPosition() - anchor));
     const int first = model.GetAtomCount();
     model.Merge(placed);
     model.AddBond(partner, first);

@@ -21,7 +21,7 @@ bool ValidAtoms(const TMainModel& model, std::initializer_list<int> atoms)
 void RotateAtoms(TMainModel& model, const TGroup<int>& atoms, const RVector3& point, const RVector3& axis, double rad)
 {
     const RMatrix33 rot = RMatrix33::GetRotMatARoundS(axis.GetNormalized(), rad);
-    for (const int i : atoms) model.m_Atoms[i].m_position = point + rot * (model.m_Atoms[i].m_position - point);
+    for (const int i : atoms) model.m_Atoms[i].SetPosition(point + rot * (model.m_Atoms[i].GetPosition() - point));
 }
 
 // Any unit vector perpendicular to v (v not zero).
@@ -106,9 +106,9 @@ bool TMainModel::SetIntraLength(int iAtom0, int iAtom1, double dLengthAng)
     TGroup<int> moving;
     SplitAtoms(iAtom0, iAtom1, moving);
     const double delta = dLengthAng - GetAtomDistance(iAtom0, iAtom1);
-    RVector3 u = m_Atoms[iAtom0].m_position - m_Atoms[iAtom1].m_position;
+    RVector3 u = m_Atoms[iAtom0].GetPosition() - m_Atoms[iAtom1].GetPosition();
     u.NormalizeIfPossible();
-    for (const int i : moving) m_Atoms[i].m_position = m_Atoms[i].m_position + u * delta;
+    for (const int i : moving) m_Atoms[i].SetPosition(m_Atoms[i].GetPosition() + u * delta);
     ResetGeodAll();
     SetAsModified(true);
     return true;
@@ -123,8 +123,8 @@ bool TMainModel::SetIntraAngle(int iAtom0, int iAtom1, int iAtom2, double dAngle
     if (!ValidAtoms(*this, {iAtom0, iAtom1, iAtom2})) return false;
     TGroup<int> moving;
     SplitAtoms(iAtom0, iAtom1, moving);
-    const RVector3 centre = m_Atoms[iAtom1].m_position;
-    const RVector3 arm0 = m_Atoms[iAtom0].m_position - centre, arm2 = m_Atoms[iAtom2].m_position - centre;
+    const RVector3 centre = m_Atoms[iAtom1].GetPosition();
+    const RVector3 arm0 = m_Atoms[iAtom0].GetPosition() - centre, arm2 = m_Atoms[iAtom2].GetPosition() - centre;
     RVector3 normal = RVector3::OuterProd(arm0, arm2);
     // A straight angle has no plane of its own: any perpendicular axis will do.
     if (normal.Norm() < kTiny) normal = Perpendicular(arm0.Norm() > kTiny ? arm0 : arm2);
@@ -145,8 +145,8 @@ bool TMainModel::SetIntraDihedral(int iAtom0, int iAtom1, int iAtom2, int iAtom3
     if (!ValidAtoms(*this, {iAtom0, iAtom1, iAtom2, iAtom3})) return false;
     TGroup<int> moving;
     SplitAtoms(iAtom1, iAtom2, moving);
-    const RVector3 p1 = m_Atoms[iAtom1].m_position;
-    const RVector3 axis = m_Atoms[iAtom2].m_position - p1;
+    const RVector3 p1 = m_Atoms[iAtom1].GetPosition();
+    const RVector3 axis = m_Atoms[iAtom2].GetPosition() - p1;
     if (axis.Norm() < kTiny) return false;
     // The dihedral is the turn from the first arm to the second about p1->p2,
     // so turning the first arm by +x lowers it by x.
@@ -172,8 +172,8 @@ void TMainModel::ChangeAtomElement(int i, const std::string& atomtext)
             // A lone partner (a diatomic) moves instead when it has the higher index.
             const bool partnerMoves = GetBondCountOnAtom(p) == 1 && i < p;
             const int moving = partnerMoves ? p : i, fixed = partnerMoves ? i : p;
-            const RVector3 u = (m_Atoms[moving].m_position - m_Atoms[fixed].m_position) / d;
-            m_Atoms[moving].m_position = m_Atoms[fixed].m_position + u * newLength;
+            const RVector3 u = (m_Atoms[moving].GetPosition() - m_Atoms[fixed].GetPosition()) / d;
+            m_Atoms[moving].SetPosition(m_Atoms[fixed].GetPosition() + u * newLength);
             ResetGeodAll();
         }
     }

@@ -57,7 +57,7 @@ public:
             const RVector3 shift = b.m_iPBCX * v[0] + b.m_iPBCY * v[1] + b.m_iPBCZ * v[2];
             const bool first = b.m_iAtom1 == i;
             const int other = first ? b.m_iAtom2 : b.m_iAtom1;
-            const RVector3& p = m_model.m_Atoms[other].m_position;
+            const RVector3& p = m_model.m_Atoms[other].GetPosition();
             all.push_back({other, first ? p + shift : p - shift, b.m_type});
         }
         return all;
@@ -121,7 +121,7 @@ public:
         const int firstNew = m_model.GetAtomCount();
         for (const RRow& row : Plan(i, n, heavy, firstNew)) {
             const RVector3 a = Resolve(row.a, firstNew);
-            const RVector3& c = m_model.m_Atoms[i].m_position;
+            const RVector3& c = m_model.m_Atoms[i].GetPosition();
             const double theta = Rad(row.angle), phi = Rad(row.dihedral);
             const RVector3 p = row.r.m_atom < 0
                                    ? PlaceByDistanceAngle(c, a, c, row.length, theta)
@@ -138,12 +138,12 @@ public:
 private:
     bool IsImage(const RNeighbour& ref, int firstNew) const
     {
-        return ref.m_atom >= 0 && ref.m_atom < firstNew && ref.m_position != m_model.m_Atoms[ref.m_atom].m_position;
+        return ref.m_atom >= 0 && ref.m_atom < firstNew && ref.m_position != m_model.m_Atoms[ref.m_atom].GetPosition();
     }
 
     RVector3 Resolve(const RNeighbour& ref, int firstNew) const
     {
-        return ref.m_atom >= firstNew ? m_model.m_Atoms[ref.m_atom].m_position : ref.m_position;
+        return ref.m_atom >= firstNew ? m_model.m_Atoms[ref.m_atom].GetPosition() : ref.m_position;
     }
 
     // A hydrogen with a single bond to atom i and its Z-matrix row; its index.
@@ -180,7 +180,7 @@ private:
         const int z = m_model.m_Atoms[i].GetNumber();
         const double th = Rad(z == 8 ? 104.5 : z == 16 ? 92.1 : kTetrahedral);
         const double len = HydrogenLength(i);
-        const RVector3& c = m_model.m_Atoms[i].m_position;
+        const RVector3& c = m_model.m_Atoms[i].GetPosition();
         std::vector<RVector3> positions{c + RVector3{0, 0, len}};
         for (int m = 1; m < n; ++m) {
             const double phi = Rad(120.0 * (m - 1));
@@ -194,13 +194,13 @@ private:
     // off the bond axis, to fix the dihedral of the first new hydrogen.
     RNeighbour ThirdReference(int i, const RNeighbour& a) const
     {
-        const RVector3& c = m_model.m_Atoms[i].m_position;
+        const RVector3& c = m_model.m_Atoms[i].GetPosition();
         const RVector3 axis = (a.m_position - c).GetNormalized();
         const auto offAxis = [&](const RVector3& p) {
             const RVector3 d = p - c;
             return (d - axis * (d * axis)).Norm() >= 0.1;
         };
-        const RVector3 toImage = a.m_position - m_model.m_Atoms[a.m_atom].m_position;
+        const RVector3 toImage = a.m_position - m_model.m_Atoms[a.m_atom].GetPosition();
         std::vector<RNeighbour> beyond = m_index.Neighbours(a.m_atom);
         for (RNeighbour& n : beyond) n.m_position += toImage;
         std::erase_if(beyond, [&](const RNeighbour& n) { return n.m_atom == i || !offAxis(n.m_position); });
@@ -211,7 +211,7 @@ private:
         RNeighbour nearest;
         double best = HUGE_VAL;
         for (int k = 0; k < m_model.GetAtomCount(); ++k) {
-            const RVector3& p = m_model.m_Atoms[k].m_position;
+            const RVector3& p = m_model.m_Atoms[k].GetPosition();
             if (k == i || k == a.m_atom || !offAxis(p) || (p - c).Norm2() >= best) continue;
             best = (p - c).Norm2();
             nearest = {k, p, BOND_SINGLE};
@@ -233,7 +233,7 @@ private:
         }
         const RNeighbour r = ThirdReference(i, a);
         if (n == 1) {
-            const double dist = RVector3::GetDistance(atom.m_position, a.m_position);
+            const double dist = RVector3::GetDistance(atom.GetPosition(), a.m_position);
             if (z == 6 && (a.m_type == BOND_TRIPLE || dist < 1.23)) return {{a, r, 1.09, 180, 0}};
             if (z == 16) return {{a, r, len, 100, -170}};
             const bool oxygenBeyond = r.m_atom >= 0 && m_model.m_Atoms[r.m_atom].GetNumber() == 8;
@@ -249,7 +249,7 @@ private:
     // Where one hydrogen goes opposite three neighbours (off their plane when flat).
     RVector3 Opposite(int i, const std::vector<RNeighbour>& heavy) const
     {
-        const RVector3& c = m_model.m_Atoms[i].m_position;
+        const RVector3& c = m_model.m_Atoms[i].GetPosition();
         RVector3 sum;
         for (const RNeighbour& n : heavy) sum += (n.m_position - c).GetNormalized();
         RVector3 dir = -sum;
@@ -268,7 +268,7 @@ private:
 int CountByValence(const TMainModel& model, int i, const std::vector<RNeighbour>& heavy)
 {
     const RAtom& atom = model.m_Atoms[i];
-    const RVector3& c = atom.m_position;
+    const RVector3& c = atom.GetPosition();
     const size_t k = heavy.size();
     int v = 0;
     bool multiple = false, triple = false, doubleBond = false;
@@ -462,7 +462,7 @@ void TEditHydrogen::AdjustCoord(TMainModel& model, std::vector<std::string>& slC
     if (minCC <= 0.0 || (minCC >= kMinSaneCC && minCC <= kMaxSaneCC)) return;
     const double scale = kRegularCC / minCC;
     const RVector3 centre = model.GetGeometryCenter();
-    for (RAtom& a : model.m_Atoms) a.m_position = centre + (a.m_position - centre) * scale;
+    for (RAtom& a : model.m_Atoms) a.SetPosition(centre + (a.GetPosition() - centre) * scale);
     if (model.m_Cell.m_bExist)
         for (RVector3& v : model.m_Cell.m_vector) v = v * scale;
     for (RZMatrixItem& item : model.m_ZMatrix) item.m_geod[0] *= scale;
@@ -475,7 +475,7 @@ double TEditHydrogen::GetLengthMinCC(const TMainModel& model)
 {
     std::vector<RVector3> carbons;
     for (const RAtom& a : model.m_Atoms)
-        if (a.GetNumber() == 6) carbons.push_back(a.m_position);
+        if (a.GetNumber() == 6) carbons.push_back(a.GetPosition());
     double best2 = HUGE_VAL;
     for (size_t i = 0; i < carbons.size(); ++i)
         for (size_t j = i + 1; j < carbons.size(); ++j) best2 = std::min(best2, (carbons[j] - carbons[i]).Norm2());

@@ -19,7 +19,7 @@ bool Warn(const std::string& text)
 // Positions, cell vectors and cell origin through one per-vector change.
 void ChangeEveryVector(TMainModel& model, const std::function<void(RVector3&)>& change)
 {
-    for (RAtom& a : model.m_Atoms) change(a.m_position);
+    for (RAtom& a : model.m_Atoms) change(a.Position());
     for (RVector3& v : model.m_Cell.m_vector) change(v);
     change(model.m_Cell.m_origin);
     model.ResetGeodAll();
@@ -56,9 +56,9 @@ bool TEditMenu::OrientationSetC()
     const TMainModel& model = EditCommand::Current();
     const int i0 = model.GetSelectedAtom(0), i1 = model.GetSelectedAtom(1), i2 = model.GetSelectedAtom(2);
     if (i0 < 0 || i1 < 0 || model.GetAtomDistance(i0, i1) <= 0.0) return Warn("Select Two Atoms");
-    const RVector3 origin = model.m_Atoms[i0].m_position;
-    const RVector3 x = (model.m_Atoms[i1].m_position - origin).GetNormalized();
-    RVector3 inPlane = i2 >= 0 ? model.m_Atoms[i2].m_position - origin : RVector3{};
+    const RVector3 origin = model.m_Atoms[i0].GetPosition();
+    const RVector3 x = (model.m_Atoms[i1].GetPosition() - origin).GetNormalized();
+    RVector3 inPlane = i2 >= 0 ? model.m_Atoms[i2].GetPosition() - origin : RVector3{};
     inPlane = inPlane - x * (inPlane * x);
     if (inPlane.Norm() < 1e-6) inPlane = RVector3::OuterProd(x, std::abs(x.z) < 0.9 ? RVector3{0, 0, 1} : RVector3{1, 0, 0});
     const RVector3 y = inPlane.GetNormalized();
@@ -76,7 +76,7 @@ bool TEditMenu::OrientationSetOriginC()
     const TMainModel& model = EditCommand::Current();
     if (model.GetAtomCount() == 0) return false;
     const int i0 = model.GetSelectedAtom(0);
-    const RVector3 origin = i0 >= 0 ? model.m_Atoms[i0].m_position : model.GetMassCenter();
+    const RVector3 origin = i0 >= 0 ? model.m_Atoms[i0].GetPosition() : model.GetMassCenter();
     return EditCommand::Apply([&](TMainModel& m) { m.Shift(-origin); });
 }
 
@@ -98,7 +98,7 @@ bool TEditMenu::EnantiomerC()
     if (EditCommand::Current().GetAtomCount() == 0) return false;
     return EditCommand::Apply([](TMainModel& m) {
         const double mirror = m.GetMassCenter().x;
-        for (RAtom& a : m.m_Atoms) a.m_position.x = 2.0 * mirror - a.m_position.x;
+        for (RAtom& a : m.m_Atoms) a.Position().x = 2.0 * mirror - a.GetPosition().x;
         for (RVector3& v : m.m_Cell.m_vector) v.x = -v.x;
         m.m_Cell.m_origin.x = 2.0 * mirror - m.m_Cell.m_origin.x;
         m.ResetGeodAll();
@@ -154,14 +154,14 @@ bool TEditMenu::ChangeDensityC()
         std::vector<RVector3> sum(static_cast<size_t>(nMol));
         std::vector<int> count(static_cast<size_t>(nMol), 0);
         for (int i = 0; i < m.GetAtomCount(); ++i) {
-            sum[static_cast<size_t>(molecule[static_cast<size_t>(i)])] += m.m_Atoms[i].m_position;
+            sum[static_cast<size_t>(molecule[static_cast<size_t>(i)])] += m.m_Atoms[i].GetPosition();
             ++count[static_cast<size_t>(molecule[static_cast<size_t>(i)])];
         }
         const RVector3 origin = m.m_Cell.m_origin;
         for (int i = 0; i < m.GetAtomCount(); ++i) {
             const size_t k = static_cast<size_t>(molecule[static_cast<size_t>(i)]);
             const RVector3 centre = sum[k] / count[k];
-            m.m_Atoms[i].m_position += (origin + (centre - origin) * scale) - centre;
+            m.m_Atoms[i].Position() += (origin + (centre - origin) * scale) - centre;
         }
         for (RVector3& v : m.m_Cell.m_vector) v = v * scale;
     });

@@ -88,7 +88,7 @@ bool TEditMenu::PartiallyMoveC()
     const std::optional<RVector3> shift = AskVector("Move Selected Atoms", "Enter Displacement [A] (x y z)");
     if (!shift) return false;
     return EditCommand::Apply([&](TMainModel& m) {
-        for (const int i : m.m_iMultiSelect) m.m_Atoms[i].m_position = m.m_Atoms[i].m_position + *shift;
+        for (const int i : m.m_iMultiSelect) m.m_Atoms[i].SetPosition(m.m_Atoms[i].GetPosition() + *shift);
         m.ResetGeodAll();
     });
 }
@@ -100,15 +100,15 @@ bool TEditMenu::PartiallyRotateC()
     const int i0 = model.GetSelectedAtom(0), i1 = model.GetSelectedAtom(1);
     RVector3 point = model.GetGeometricCenter(model.m_iMultiSelect), axis{0, 0, 1};
     if (i0 >= 0 && i1 >= 0 && model.GetAtomDistance(i0, i1) > 0.0) {
-        point = model.m_Atoms[i1].m_position;
-        axis = model.m_Atoms[i0].m_position - point;
+        point = model.m_Atoms[i1].GetPosition();
+        axis = model.m_Atoms[i0].GetPosition() - point;
     }
     const std::optional<double> angle =
         EditCommand::AskNumber("Rotate Selected Atoms", "Enter Angle [deg]", 0.0, 1, "Enter vaild value");
     if (!angle) return false;
     return EditCommand::Apply([&](TMainModel& m) {
         for (const int i : m.m_iMultiSelect)
-            m.m_Atoms[i].m_position.Rotate(point, point + axis, *angle / PhysConst::kRadToDeg);
+            m.m_Atoms[i].Position().Rotate(point, point + axis, *angle / PhysConst::kRadToDeg);
         m.ResetGeodAll();
     });
 }

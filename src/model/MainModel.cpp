@@ -355,33 +355,33 @@ void TMainModel::SetDipole(const RVector3& v)
 
 void TMainModel::SetAtomPositions(const TGroup<RVector3>& v)
 {
-    for (int i = 0; i < std::min(GetAtomCount(), v.GetCount()); ++i) m_Atoms[i].m_position = v[i];
+    for (int i = 0; i < std::min(GetAtomCount(), v.GetCount()); ++i) m_Atoms[i].SetPosition(v[i]);
 }
 
 double TMainModel::GetAtomDistance(int i, int j) const
 {
-    return RVector3::GetDistance(m_Atoms[i].m_position, m_Atoms[j].m_position);
+    return RVector3::GetDistance(m_Atoms[i].GetPosition(), m_Atoms[j].GetPosition());
 }
 
 double TMainModel::GetAtomAngle(int i, int j, int k) const
 {
-    return RVector3::GetAngle(m_Atoms[i].m_position, m_Atoms[j].m_position, m_Atoms[k].m_position) *
+    return RVector3::GetAngle(m_Atoms[i].GetPosition(), m_Atoms[j].GetPosition(), m_Atoms[k].GetPosition()) *
            PhysConst::kRadToDeg;
 }
 
 // The angle at j between the minimum images of i and k.
 double TMainModel::GetAtomAnglePBC(int i, int j, int k) const
 {
-    const RVector3& pj = m_Atoms[j].m_position;
-    const RVector3 ji = m_Cell.GetVecDiffPBC(pj, m_Atoms[i].m_position);
-    const RVector3 jk = m_Cell.GetVecDiffPBC(pj, m_Atoms[k].m_position);
+    const RVector3& pj = m_Atoms[j].GetPosition();
+    const RVector3 ji = m_Cell.GetVecDiffPBC(pj, m_Atoms[i].GetPosition());
+    const RVector3 jk = m_Cell.GetVecDiffPBC(pj, m_Atoms[k].GetPosition());
     return RVector3::GetAngleBetween(ji, jk) * PhysConst::kRadToDeg;
 }
 
 double TMainModel::GetAtomDihedral(int i, int j, int k, int l) const
 {
-    return RVector3::GetDihedral(m_Atoms[i].m_position, m_Atoms[j].m_position, m_Atoms[k].m_position,
-                                 m_Atoms[l].m_position) *
+    return RVector3::GetDihedral(m_Atoms[i].GetPosition(), m_Atoms[j].GetPosition(), m_Atoms[k].GetPosition(),
+                                 m_Atoms[l].GetPosition()) *
            PhysConst::kRadToDeg;
 }
 

@@ -115,7 +115,7 @@ public:
     void SetDipole(const RVector3& v);
 
     // Positions; angles in degrees.
-    void SetAtomPosition(int i, const RVector3& v) { m_Atoms[i].m_position = v; }
+    void SetAtomPosition(int i, const RVector3& v) { m_Atoms[i].SetPosition(v); }
     void SetAtomPositions(const TGroup<RVector3>& v);
     double GetAtomDistance(int i, int j) const;
     double GetAtomAngle(int i, int j, int k) const;

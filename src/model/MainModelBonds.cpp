@@ -53,7 +53,7 @@ void AssignMinimumImageOffsets(TModel& model)
 {
     const TMinimumImage search(model.m_Cell.m_vector, model.m_Cell.m_boundary);
     for (RBond& b : model.m_Bonds)
-        search.GetVecDiff(model.m_Atoms[b.m_iAtom1].m_position, model.m_Atoms[b.m_iAtom2].m_position, b.m_iPBCX,
+        search.GetVecDiff(model.m_Atoms[b.m_iAtom1].GetPosition(), model.m_Atoms[b.m_iAtom2].GetPosition(), b.m_iPBCX,
                           b.m_iPBCY, b.m_iPBCZ);
 }
 

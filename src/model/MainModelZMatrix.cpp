@@ -27,14 +27,14 @@ void TMainModel::XYZToZMatrix(int i)
     if (i == 1) {
         item.m_na = 0;
     } else if (i == 2) {
-        const bool nearerToFirst = GetNearestAtom(m_Atoms[2].m_position, 0, 1) == 0;
+        const bool nearerToFirst = GetNearestAtom(m_Atoms[2].GetPosition(), 0, 1) == 0;
         item.m_na = nearerToFirst ? 0 : 1;
         item.m_nb = nearerToFirst ? 1 : 0;
     } else if (i >= 3) {
         int partner = -1;
         for (const int p : GetBondedAtoms(i, -1))
             if (p < i && (partner < 0 || p < partner)) partner = p;
-        item.m_na = partner >= 0 ? partner : GetNearestAtom(m_Atoms[i].m_position, 0, i - 1);
+        item.m_na = partner >= 0 ? partner : GetNearestAtom(m_Atoms[i].GetPosition(), 0, i - 1);
         // Following the partner's own chain keeps bonded neighbours together;
         // a chain that does not point to other earlier atoms is not used.
         const RZMatrixItem& chain = m_ZMatrix[item.m_na];
@@ -81,15 +81,15 @@ void TMainModel::ZMatrixToXYZ(int i)
     const double r = item.m_geod[0];
     const double theta = item.m_geod[1] / PhysConst::kRadToDeg;
     const double phi = item.m_geod[2] / PhysConst::kRadToDeg;
-    const RVector3& p = m_Atoms[i].m_position;
-    const RVector3& a = m_Atoms[item.m_na].m_position;
+    const RVector3& p = m_Atoms[i].GetPosition();
+    const RVector3& a = m_Atoms[item.m_na].GetPosition();
     RVector3 placed;
     if (!IsAtomIndex(item.m_nb, n)) {
         placed = PlaceByDistance(a, p, r);
     } else if (!IsAtomIndex(item.m_nc, n)) {
-        placed = PlaceByDistanceAngle(a, m_Atoms[item.m_nb].m_position, p, r, theta);
+        placed = PlaceByDistanceAngle(a, m_Atoms[item.m_nb].GetPosition(), p, r, theta);
     } else {
-        placed = PlaceByDistanceAngleDihedral(a, m_Atoms[item.m_nb].m_position, m_Atoms[item.m_nc].m_position, p,
+        placed = PlaceByDistanceAngleDihedral(a, m_Atoms[item.m_nb].GetPosition(), m_Atoms[item.m_nc].GetPosition(), p,
                                               r, theta, phi);
     }
     SetAtomPosition(i, placed);

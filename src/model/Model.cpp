@@ -62,7 +62,7 @@ bool TModel::AssignPosCell(const TModel& model)
         ShowMessage("numbers of atoms do not match", EMsgType::Error);
         return false;
     }
-    for (int i = 0; i < GetAtomCount(); ++i) m_Atoms[i].m_position = model.m_Atoms[i].m_position;
+    for (int i = 0; i < GetAtomCount(); ++i) m_Atoms[i].SetPosition(model.m_Atoms[i].GetPosition());
     m_Cell = model.m_Cell;
     return true;
 }
@@ -284,7 +284,7 @@ RVector3 TModel::GetMassCenter() const
     double total = 0.0;
     for (const RAtom& a : m_Atoms) {
         const double m = a.GetMass();
-        sum += a.m_position * m;
+        sum += a.GetPosition() * m;
         total += m;
     }
     return total > 0.0 ? sum / total : RVector3{};
@@ -294,7 +294,7 @@ RVector3 TModel::GetGeometryCenter() const
 {
     if (m_Atoms.Empty()) return {};
     RVector3 sum;
-    for (const RAtom& a : m_Atoms) sum += a.m_position;
+    for (const RAtom& a : m_Atoms) sum += a.GetPosition();
     return sum / GetAtomCount();
 }
 
@@ -302,7 +302,7 @@ RVector3 TModel::GetGeometricCenter(const TGroup<int>& atoms) const
 {
     if (atoms.Empty()) return {};
     RVector3 sum;
-    for (const int i : atoms) sum += m_Atoms[i].m_position;
+    for (const int i : atoms) sum += m_Atoms[i].GetPosition();
     return sum / atoms.GetCount();
 }
 
@@ -314,7 +314,7 @@ TGroup<RVector3> TModel::GetCentersOfGeometries() const
     std::vector<int> counts(static_cast<size_t>(nMol), 0);
     for (int i = 0; i < GetAtomCount(); ++i) {
         const int m = iMol[static_cast<size_t>(i)];
-        centres[m] += m_Atoms[i].m_position;
+        centres[m] += m_Atoms[i].GetPosition();
         ++counts[static_cast<size_t>(m)];
     }
     for (int m = 0; m < nMol; ++m) centres[m] = centres[m] / counts[static_cast<size_t>(m)];
@@ -326,7 +326,7 @@ double TModel::GetRadiusGyration() const
     const RVector3 c = GetMassCenter();
     double sum = 0.0, total = 0.0;
     for (const RAtom& a : m_Atoms) {
-        sum += a.GetMass() * (a.m_position - c).Norm2();
+        sum += a.GetMass() * (a.GetPosition() - c).Norm2();
         total += a.GetMass();
     }
     return total > 0.0 ? std::sqrt(sum / total) : 0.0;
@@ -335,11 +335,11 @@ double TModel::GetRadiusGyration() const
 bool TModel::GetAtomsMinMax(RVector3& vmin, RVector3& vmax) const
 {
     if (m_Atoms.Empty()) return false;
-    vmin = vmax = m_Atoms[0].m_position;
+    vmin = vmax = m_Atoms[0].GetPosition();
     for (const RAtom& a : m_Atoms) {
         for (int k = 0; k < 3; ++k) {
-            vmin.SetXYZ(k, std::min(vmin.xyz(k), a.m_position.xyz(k)));
-            vmax.SetXYZ(k, std::max(vmax.xyz(k), a.m_position.xyz(k)));
+            vmin.SetXYZ(k, std::min(vmin.xyz(k), a.GetPosition().xyz(k)));
+            vmax.SetXYZ(k, std::max(vmax.xyz(k), a.GetPosition().xyz(k)));
         }
     }
     return true;
@@ -364,7 +364,7 @@ int TModel::GetNearestAtom(const RVector3& v, int iStart, int iEnd) const
     int best = -1;
     double bestD2 = std::numeric_limits<double>::infinity();
     for (int i = std::max(0, iStart); i <= std::min(iEnd, GetAtomCount() - 1); ++i) {
-        const double d2 = (m_Atoms[i].m_position - v).Norm2();
+        const double d2 = (m_Atoms[i].GetPosition() - v).Norm2();
         if (d2 < bestD2) {
             bestD2 = d2;
             best = i;
@@ -375,7 +375,7 @@ int TModel::GetNearestAtom(const RVector3& v, int iStart, int iEnd) const
 
 void TModel::Shift(const RVector3& v)
 {
-    for (RAtom& a : m_Atoms) a.m_position += v;
+    for (RAtom& a : m_Atoms) a.Position() += v;
     if (m_Cell.m_bExist) m_Cell.m_origin += v;
 }
 
@@ -387,7 +387,7 @@ void TModel::Rotate(const RVector3& vAxis, double angle)
 void TModel::Tranform(const RMatrix33& mat, bool bChangeAtomPos)
 {
     if (bChangeAtomPos)
-        for (RAtom& a : m_Atoms) a.m_position = mat * a.m_position;
+        for (RAtom& a : m_Atoms) a.SetPosition(mat * a.GetPosition());
     for (RVector3& v : m_Cell.m_vector) v = mat * v;
     m_Cell.m_origin = mat * m_Cell.m_origin;
 }
@@ -397,13 +397,13 @@ TGroup<RVector3> TModel::GetPrincipalAxesOfGroup(const TGroup<int>& atoms) const
     RVector3 centre;
     double total = 0.0;
     for (const int i : atoms) {
-        centre += m_Atoms[i].m_position * m_Atoms[i].GetMass();
+        centre += m_Atoms[i].GetPosition() * m_Atoms[i].GetMass();
         total += m_Atoms[i].GetMass();
     }
     if (total > 0.0) centre = centre / total;
     RMatrix33 inertia;
     for (const int i : atoms) {
-        const RVector3 r = m_Atoms[i].m_position - centre;
+        const RVector3 r = m_Atoms[i].GetPosition() - centre;
         const double m = m_Atoms[i].GetMass();
         inertia = inertia + (RMatrix33::Create(r.Norm2()) - RMatrix33::Create(r * r.x, r * r.y, r * r.z)) * m;
     }
@@ -429,7 +429,7 @@ bool TModel::GetRMS(const TModel& model, double& dRMS) const
 {
     if (model.GetAtomCount() != GetAtomCount() || GetAtomCount() == 0) return false;
     double sum = 0.0;
-    for (int i = 0; i < GetAtomCount(); ++i) sum += (m_Atoms[i].m_position - model.m_Atoms[i].m_position).Norm2();
+    for (int i = 0; i < GetAtomCount(); ++i) sum += (m_Atoms[i].GetPosition() - model.m_Atoms[i].GetPosition()).Norm2();
     dRMS = std::sqrt(sum / GetAtomCount());
     return true;
 }
@@ -508,7 +508,7 @@ bool TModel::IsSimilarTo(const TModel& model, double dTolerance) const
 {
     if (!IsMatchElems(model) || !m_Cell.IsSimilar(model.m_Cell, dTolerance)) return false;
     for (int i = 0; i < GetAtomCount(); ++i)
-        if (!m_Atoms[i].m_position.IsSimilarTo(model.m_Atoms[i].m_position, dTolerance)) return false;
+        if (!m_Atoms[i].GetPosition().IsSimilarTo(model.m_Atoms[i].GetPosition(), dTolerance)) return false;
     return true;
 }
 
@@ -570,9 +570,9 @@ void TModel::SerializeTo(TByteWriter& w) const
     w.Put<int32_t>(GetAtomCount());
     for (const RAtom& a : m_Atoms) {
         w.Put<int32_t>(a.m_iParam);
-        w.Put(a.m_position.x);
-        w.Put(a.m_position.y);
-        w.Put(a.m_position.z);
+        w.Put(a.GetPosition().x);
+        w.Put(a.GetPosition().y);
+        w.Put(a.GetPosition().z);
         w.PutBool(a.m_visible);
         w.PutBool(a.m_replicated);
         for (const double d : {a.m_occupancy, a.m_dChargeMulliken, a.m_dChargeESP, a.m_dChargeLowdin,
@@ -638,7 +638,7 @@ void TModel::Deserialize(const TGroup<uint8_t>& bytes, int& i)
     for (RAtom& a : m_Atoms) {
         a = RAtom{};
         a.m_iParam = r.Get<int32_t>();
-        a.m_position = GetVector(r);
+        a.SetPosition(GetVector(r));
         a.m_visible = r.GetBool();
         a.m_replicated = r.GetBool();
         for (double* d : {&a.m_occupancy, &a.m_dChargeMulliken, &a.m_dChargeESP, &a.m_dChargeLowdin,

@@ -43,7 +43,7 @@ bool TModel::Supercell(int na, int nb, int nc)
         const RVector3 shift = v[0] * i + v[1] * j + v[2] * k;
         for (int t = 0; t < n; ++t) {
             RAtom atom = m_Atoms[t];
-            atom.m_position = atom.m_position + shift;
+            atom.SetPosition(atom.GetPosition() + shift);
             m_Atoms.Add(std::move(atom));
         }
     }

@@ -170,7 +170,7 @@ private:
             const RBond& b = m_bonds[k];
             const auto& v = m_cell.m_vector;
             const RVector3 shift = b.m_iPBCX * v[0] + b.m_iPBCY * v[1] + b.m_iPBCZ * v[2];
-            const RVector3 d = m_atoms[b.m_iAtom2].m_position + shift - m_atoms[b.m_iAtom1].m_position;
+            const RVector3 d = m_atoms[b.m_iAtom2].GetPosition() + shift - m_atoms[b.m_iAtom1].GetPosition();
             const RVector3 out = arm >= 0 ? d : -d;
             arms.push_back({k, out, out.Norm()});
         }

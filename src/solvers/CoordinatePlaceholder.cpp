@@ -26,7 +26,7 @@ std::string ExpandXyzPlaceholder(const std::vector<std::string>& keyword, const 
         for (int k = 0; k < model.GetAtomCount(); ++k) {
             const RAtom& atom = model.m_Atoms[k];
             if (atom.IsDummy()) continue;
-            const RVector3& p = atom.m_position;
+            const RVector3& p = atom.GetPosition();
             text += "  " + atom.GetElement() + "  " + FormatFixed(p.x, 8) + "  " + FormatFixed(p.y, 8) + "  " +
                     FormatFixed(p.z, 8) + "\n";
         }

@@ -57,7 +57,7 @@ std::vector<RVector3> RealAtomPositions(const TMainModel& model)
 {
     std::vector<RVector3> points;
     for (int k = 0; k < model.GetAtomCount(); ++k)
-        if (!model.m_Atoms[k].IsDummy()) points.push_back(model.m_Atoms[k].m_position);
+        if (!model.m_Atoms[k].IsDummy()) points.push_back(model.m_Atoms[k].GetPosition());
     return points;
 }
 
@@ -66,7 +66,7 @@ std::string CartesianLine(const RAtom& atom, double scale)
     std::string line = " " + atom.GetElement();
     line.resize(std::max<size_t>(line.size(), 4), ' ');
     line += "  " + FormatFixed(atom.GetNumber(), 1);
-    for (const double v : {atom.m_position.x, atom.m_position.y, atom.m_position.z})
+    for (const double v : {atom.GetPosition().x, atom.GetPosition().y, atom.GetPosition().z})
         line += "  " + FormatFixed(v * scale, 10);
     return line;
 }
@@ -158,7 +158,7 @@ RAtom AtomOf(int elementIndex, const RVector3& position)
 {
     RAtom atom;
     atom.m_iParam = elementIndex;
-    atom.m_position = position;
+    atom.SetPosition(position);
     return atom;
 }
 

@@ -41,8 +41,8 @@ void WriteCartesian(const TMainModel& model, bool inFormat, std::vector<std::str
 {
     for (int i = 0; i < model.GetAtomCount(); ++i) {
         const RAtom& atom = model.m_Atoms[i];
-        out.push_back(Symbol2(atom) + " " + Field15(atom.m_position.x) + " " + Field15(atom.m_position.y) + " " +
-                      Field15(atom.m_position.z) + " " + atom.m_oniom);
+        out.push_back(Symbol2(atom) + " " + Field15(atom.GetPosition().x) + " " + Field15(atom.GetPosition().y) + " " +
+                      Field15(atom.GetPosition().z) + " " + atom.m_oniom);
     }
     out.push_back(inFormat ? "$end" : "");
 }

@@ -41,7 +41,7 @@ std::string CartesianLine(const TMainModel& model, int i)
 {
     const RAtom& atom = model.m_Atoms[i];
     std::string line = LeftJustify(atom.GetElement(), 3);
-    const std::array<double, 3> xyz{atom.m_position.x, atom.m_position.y, atom.m_position.z};
+    const std::array<double, 3> xyz{atom.GetPosition().x, atom.GetPosition().y, atom.GetPosition().z};
     for (int k = 0; k < 3; ++k)
         line += " " + RightJustify(FormatDecimals(xyz[static_cast<size_t>(k)], 6), 14) + " " +
                 MopacFlag(atom.GetLopt(k + 1));

@@ -261,7 +261,7 @@ void InternalToCartesian(std::vector<RQMAtom>& atoms, const std::vector<RZMatrix
     for (const RQMAtom& atom : atoms) model.m_Atoms.Add(RAtom::Create(atom.m_element));
     for (const RZMatrixItem& item : items) model.m_ZMatrix.Add(item);
     model.ZMatrixToXYZAll();
-    for (size_t k = 0; k < atoms.size(); ++k) atoms[k].m_position = model.m_Atoms[static_cast<int>(k)].m_position;
+    for (size_t k = 0; k < atoms.size(); ++k) atoms[k].m_position = model.m_Atoms[static_cast<int>(k)].GetPosition();
 }
 
 void ParseArc(const TLines& lines, size_t& i, RMopacResults& prop)

@@ -172,7 +172,7 @@ int VacuumAxis(const TMainModel& model)
     for (int axis = 0; axis < 3; ++axis) {
         std::vector<double> f;
         for (int i = 0; i < model.GetAtomCount(); ++i) {
-            const RVector3 frac = model.m_Cell.GetFractionalCoordinate(model.m_Atoms[i].m_position);
+            const RVector3 frac = model.m_Cell.GetFractionalCoordinate(model.m_Atoms[i].GetPosition());
             const double v = axis == 0 ? frac.x : axis == 1 ? frac.y : frac.z;
             f.push_back(v - std::floor(v));
         }
@@ -797,7 +797,7 @@ std::optional<std::string> GetInputFilePW(const TMainModel& model, const std::ve
     coord += "ATOMIC_POSITIONS " + unit + "\n";
     for (int i = 0; i < model.GetAtomCount(); ++i) {
         const RAtom& atom = model.m_Atoms[i];
-        RVector3 p = atom.m_position;
+        RVector3 p = atom.GetPosition();
         if (unit == "crystal") p = model.m_Cell.GetFractionalCoordinate(p);
         else if (unit == "bohr") p = p * toBohr;
         coord += QESpeciesLabel(model, i) + " " + Format("%13.9f %13.9f %13.9f", p.x, p.y, p.z);

@@ -78,7 +78,7 @@ public:
         for (const RVector3& image : images) {
             for (int i = 0; i < m_model.GetAtomCount(); ++i) {
                 const bool lone = bondsShown[static_cast<size_t>(i)] == 0;
-                if (Style(i).visible) AddAtom(i, m_model.m_Atoms[i].m_position + image, lone, false);
+                if (Style(i).visible) AddAtom(i, m_model.m_Atoms[i].GetPosition() + image, lone, false);
             }
             for (const RBond& bond : m_model.m_Bonds)
                 if (BondShown(bond)) AddBond(bond, image);
@@ -171,8 +171,8 @@ private:
         const RVector3 offset = cell.m_bExist ? cell.m_vector[0] * bond.m_iPBCX + cell.m_vector[1] * bond.m_iPBCY +
                                                     cell.m_vector[2] * bond.m_iPBCZ
                                               : RVector3{};
-        const RVector3 p1 = m_model.m_Atoms[bond.m_iAtom1].m_position + image;
-        const RVector3 p2 = m_model.m_Atoms[bond.m_iAtom2].m_position + image;
+        const RVector3 p1 = m_model.m_Atoms[bond.m_iAtom1].GetPosition() + image;
+        const RVector3 p2 = m_model.m_Atoms[bond.m_iAtom2].GetPosition() + image;
         const RAtomStyle& s1 = Style(bond.m_iAtom1);
         const RAtomStyle& s2 = Style(bond.m_iAtom2);
         const bool whole = offset.Norm2() == 0.0 && s1.method == s2.method && s1.method != DRAW_WIRE;
@@ -234,7 +234,7 @@ private:
         for (int i = 0; i < m_model.GetAtomCount(); ++i) {
             const RVector3& v = arrows[static_cast<size_t>(i)];
             if (!Style(i).visible || v.Norm() < kShortestArrow) continue;
-            const RVector3 from = m_model.m_Atoms[i].m_position, neck = from + v * 0.8, tip = from + v;
+            const RVector3 from = m_model.m_Atoms[i].GetPosition(), neck = from + v * 0.8, tip = from + v;
             m_scene.sticks.push_back({ToFloat(from), ToFloat(neck), kArrowShaft, 0.0f, color});
             m_scene.sticks.push_back({ToFloat(neck), ToFloat(tip), 2.5f * kArrowShaft, 0.0f, color});
             Grow(tip, kArrowShaft);
@@ -263,7 +263,7 @@ private:
         for (int i = 0; i < m_model.GetAtomCount(); ++i) {
             if (!Style(i).visible) continue;
             const std::vector<RVector3> copies =
-                cell.GetPosReplacatedOnBoundaries(m_model.m_Atoms[i].m_position, kFaceTolerance);
+                cell.GetPosReplacatedOnBoundaries(m_model.m_Atoms[i].GetPosition(), kFaceTolerance);
             for (size_t c = 1; c < copies.size(); ++c) AddAtom(i, copies[c], true, true);
         }
     }
@@ -313,7 +313,7 @@ std::vector<RSphereInstance> BuildMarks(const TMainModel& model, const TMainView
         if (i < 0 || i >= n || !styles[static_cast<size_t>(i)].visible) return;
         const RAtom& atom = model.m_Atoms[i];
         const double r = PickRadius(atom, styles[static_cast<size_t>(i)].method, param) * kShellScale + kShellPad;
-        shells.push_back({ToFloat(atom.m_position), static_cast<float>(r), Rgba(color, kShellAlpha)});
+        shells.push_back({ToFloat(atom.GetPosition()), static_cast<float>(r), Rgba(color, kShellAlpha)});
     };
     if (param.ShowsMarks())
         for (size_t slot = 0; slot < model.m_iSelectedAtom.size(); ++slot)

@@ -54,7 +54,7 @@ void PaintAnnotations(QPainter& painter, const TMainModel& model, const TMainVie
     int drawn = 0;
     for (int i = 0; i < model.GetAtomCount() && drawn < kMaxLabels; ++i) {
         if (!IsAtomShown(model, param, i)) continue;
-        const RVector3 p = projection.WorldToPixel(model.m_Atoms[i].m_position);
+        const RVector3 p = projection.WorldToPixel(model.m_Atoms[i].GetPosition());
         if (p.x < 0 || p.y < 0 || p.x > projection.Width() || p.y > projection.Height() || p.z < 0 || p.z > 1) continue;
         const QString text = ToQString(AnnotationText(model, i, param.m_eAnnotation));
         const double radius = BallRadiusInPixels(model.m_Atoms[i], param, projection);
@@ -71,7 +71,7 @@ void PaintMarkNumbers(QPainter& painter, const TMainModel& model, const TMainVie
     for (size_t slot = 0; slot < model.m_iSelectedAtom.size(); ++slot) {
         const int i = model.m_iSelectedAtom[slot];
         if (i < 0 || i >= model.GetAtomCount() || !IsAtomShown(model, param, i)) continue;
-        const RVector3 p = projection.WorldToPixel(model.m_Atoms[i].m_position);
+        const RVector3 p = projection.WorldToPixel(model.m_Atoms[i].GetPosition());
         const QString text = QString::number(slot + 1);
         // Lower right of the ball, clear of the annotation.
         const double radius = BallRadiusInPixels(model.m_Atoms[i], param, projection);
@@ -89,7 +89,7 @@ void PaintOptimisationFlags(QPainter& painter, const TMainModel& model, const st
     for (int32_t i : atoms) {
         if (i >= model.GetAtomCount()) continue;
         const RAtom& atom = model.m_Atoms[i];
-        const RVector3 p = projection.WorldToPixel(atom.m_position);
+        const RVector3 p = projection.WorldToPixel(atom.GetPosition());
         painter.setBrush(atom.IsConstrainedAllDir() ? QBrush(ToQColor(param.m_rgbText)) : Qt::NoBrush);
         painter.drawRect(QRectF(p.x - kHalf, p.y - kHalf, 2 * kHalf, 2 * kHalf));
     }

@@ -53,7 +53,7 @@ std::vector<int> FrameOrder(const TAnimationModel& anim)
     for (int i = 0; i < anim.GetNframe(); ++i) {
         TMainModel shown = Frame(0);
         EXPECT_TRUE(anim.LoadC(i, shown));
-        order.push_back(static_cast<int>(shown.m_Atoms[0].m_position.x / 10.0));
+        order.push_back(static_cast<int>(shown.m_Atoms[0].GetPosition().x / 10.0));
     }
     return order;
 }
@@ -161,11 +161,11 @@ TEST(AnimationModel, EditOfTheShownFrameIsKeptOrDropped)
             if (c.addAtom) shown.m_Atoms.Add(RAtom::Create("O"));
             shown.SetAsModified();
             ASSERT_TRUE(anim.UpdateFrameAndLoad(1, 2, shown, zoom, false));
-            EXPECT_DOUBLE_EQ(shown.m_Atoms[0].m_position.x, 20.0);
+            EXPECT_DOUBLE_EQ(shown.m_Atoms[0].GetPosition().x, 20.0);
             ASSERT_TRUE(anim.UpdateFrameAndLoad(2, 1, shown, zoom, false));
             // A model per frame takes any edit whole; a trajectory only positions of the same atoms.
             const bool kept = c.kept || !anim.IsTrajectory();
-            EXPECT_DOUBLE_EQ(shown.m_Atoms[0].m_position.x, kept ? 99.0 : 10.0);
+            EXPECT_DOUBLE_EQ(shown.m_Atoms[0].GetPosition().x, kept ? 99.0 : 10.0);
             EXPECT_EQ(shown.IsModified(), kept);
             if (!kept) {
                 EXPECT_EQ(recording.messages.front().text,
@@ -194,8 +194,8 @@ TEST(AnimationModel, InterpolationPlacesListedAtomsBetweenFrames)
         TAnimationModel anim = kind.make(4, 2);
         TMainModel shown = Frame(0);
         ASSERT_TRUE(anim.InterpolateSnapshot({0}, shown, 1.5));
-        EXPECT_DOUBLE_EQ(shown.m_Atoms[0].m_position.x, 15.0); // mid-point of 10 and 20
-        EXPECT_DOUBLE_EQ(shown.m_Atoms[1].m_position.x, 21.0); // unlisted: frame 2 as it is
+        EXPECT_DOUBLE_EQ(shown.m_Atoms[0].GetPosition().x, 15.0); // mid-point of 10 and 20
+        EXPECT_DOUBLE_EQ(shown.m_Atoms[1].GetPosition().x, 21.0); // unlisted: frame 2 as it is
         const struct {
             double t;
             std::vector<int> atoms;
@@ -208,7 +208,7 @@ TEST(AnimationModel, InterpolationPlacesListedAtomsBetweenFrames)
             TMainModel before = shown;
             EXPECT_FALSE(anim.InterpolateSnapshot(r.atoms, shown, r.t));
             EXPECT_EQ(LastMessage(recording), r.error);
-            EXPECT_DOUBLE_EQ(shown.m_Atoms[0].m_position.x, before.m_Atoms[0].m_position.x);
+            EXPECT_DOUBLE_EQ(shown.m_Atoms[0].GetPosition().x, before.m_Atoms[0].GetPosition().x);
         }
     }
 }
@@ -223,7 +223,7 @@ TEST(AnimationModel, TrajectoryBecomesModelsPerFrame)
     EXPECT_EQ(anim.m_sProg, "ZVM");
     EXPECT_TRUE(anim.m_sFilePath.empty());
     ASSERT_EQ(anim.m_Models.GetCount(), 3);
-    EXPECT_DOUBLE_EQ(anim.m_Models[2].m_Atoms[1].m_position.x, 21.0);
+    EXPECT_DOUBLE_EQ(anim.m_Models[2].m_Atoms[1].GetPosition().x, 21.0);
     EXPECT_EQ(anim.m_Models[2].m_Atoms[1].m_name, "kept");
     EXPECT_DOUBLE_EQ(anim.m_Models[2].m_Cell.m_vector[0].Norm(), 22.0); // each frame its own cell
 }

@@ -53,7 +53,7 @@ TEST(TrajFiles, MultiFrameFilesOpenAsSequences)
         }
         TMainModel last = model;
         ASSERT_TRUE(anim.LoadC(c.frames - 1, last));
-        ExpectNear(last.m_Atoms[0].m_position, c.firstAtomLastFrame, 1e-3, "atom 1, last frame");
+        ExpectNear(last.m_Atoms[0].GetPosition(), c.firstAtomLastFrame, 1e-3, "atom 1, last frame");
     }
 }
 
@@ -65,7 +65,7 @@ TEST(TrajFiles, SingleFrameGroIsAStructureWithBoxAndResidueBonds)
     ASSERT_TRUE(OpenWithFrames(Traj("alanine_vsite_solvated.gro"), model, anim));
     EXPECT_EQ(anim.GetNframe(), 0);
     ASSERT_EQ(model.GetAtomCount(), 923);
-    ExpectNear(model.m_Atoms[0].m_position, {22.900, 12.840, 6.510}, 1e-6, "atom 1");
+    ExpectNear(model.m_Atoms[0].GetPosition(), {22.900, 12.840, 6.510}, 1e-6, "atom 1");
     EXPECT_EQ(model.m_Atoms[2].m_name, "N");
     EXPECT_EQ(model.m_Atoms[2].m_residue, "ALA");
     EXPECT_EQ(model.m_Atoms[2].m_residueSeq, 16);
@@ -90,7 +90,7 @@ TEST(TrajFiles, GroWriteReadsBack)
     ASSERT_TRUE(TGro::ReadGro(file, back, error)) << error;
     ASSERT_EQ(back.GetAtomCount(), model.GetAtomCount());
     for (int i = 0; i < model.GetAtomCount(); ++i) {
-        ExpectNear(back.m_Atoms[i].m_position, model.m_Atoms[i].m_position, 1e-9, "atom " + std::to_string(i));
+        ExpectNear(back.m_Atoms[i].GetPosition(), model.m_Atoms[i].GetPosition(), 1e-9, "atom " + std::to_string(i));
         EXPECT_EQ(back.m_Atoms[i].m_name, model.m_Atoms[i].m_name);
         EXPECT_EQ(back.m_Atoms[i].m_residue, model.m_Atoms[i].m_residue);
     }
@@ -126,7 +126,7 @@ TEST(TrajFiles, ExportedFramesReadBack)
                 ASSERT_TRUE(read.LoadC(f, b));
                 ASSERT_EQ(a.GetAtomCount(), b.GetAtomCount());
                 for (int i = 0; i < a.GetAtomCount(); ++i)
-                    ExpectNear(b.m_Atoms[i].m_position, a.m_Atoms[i].m_position, tolerance,
+                    ExpectNear(b.m_Atoms[i].GetPosition(), a.m_Atoms[i].GetPosition(), tolerance,
                                "frame " + std::to_string(f) + " atom " + std::to_string(i));
                 if (std::string(ext) != "sdf") {
                     EXPECT_TRUE(b.m_Cell.IsSimilar(a.m_Cell, 1e-3));
@@ -276,10 +276,10 @@ TEST(TrajFiles, FramesAreChosenFromEitherEnd)
     ASSERT_TRUE(OpenWithFrames(Traj("alanine_vsite_solvated.gro"), model, anim));
     ASSERT_TRUE(AttachTrajectory(Traj("alanine_vsite_solvated.xtc"), model, anim));
     ASSERT_TRUE(SelectFrame(-1, model, anim));
-    ExpectNear(model.m_Atoms[0].m_position, {20.330, 11.180, 6.550}, 1e-4, "last frame");
+    ExpectNear(model.m_Atoms[0].GetPosition(), {20.330, 11.180, 6.550}, 1e-4, "last frame");
     EXPECT_DOUBLE_EQ(anim.GetTimePs(anim.m_iFrame), 40.0);
     ASSERT_TRUE(SelectFrame(1, model, anim));
-    ExpectNear(model.m_Atoms[0].m_position, {22.900, 12.840, 6.510}, 1e-4, "first frame");
+    ExpectNear(model.m_Atoms[0].GetPosition(), {22.900, 12.840, 6.510}, 1e-4, "first frame");
     ScopedRecording recording;
     EXPECT_FALSE(SelectFrame(22, model, anim));
     EXPECT_FALSE(SelectFrame(0, model, anim));

@@ -41,17 +41,17 @@ private slots:
         QCOMPARE(panel->FrameList()->item(20)->text(), QString("21: 40.000 ps"));
         QCOMPARE(panel->PlotSeries()->count(), 21);
         QCOMPARE(panel->Slider()->maximum(), 20);
-        const double x0 = window.Model().m_Atoms[0].m_position.x;
+        const double x0 = window.Model().m_Atoms[0].GetPosition().x;
 
         panel->Next();
         QCOMPARE(panel->CurrentFrame(), 1);
         QCOMPARE(panel->Slider()->value(), 1);
         QCOMPARE(panel->FrameList()->currentRow(), 1);
         QCOMPARE(panel->PlotMarker()->at(0).x(), 1.0);
-        QVERIFY(window.Model().m_Atoms[0].m_position.x != x0);
+        QVERIFY(window.Model().m_Atoms[0].GetPosition().x != x0);
 
         panel->Last();
-        QCOMPARE(window.Model().m_Atoms[0].m_position.x, 20.33);
+        QCOMPARE(window.Model().m_Atoms[0].GetPosition().x, 20.33);
         panel->Slider()->setValue(5); // the user drags the slider
         QCOMPARE(panel->CurrentFrame(), 5);
         panel->PlotClicked(QPointF(11.8, -3)); // a click on the plot near frame 12

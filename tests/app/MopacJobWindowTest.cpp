@@ -108,8 +108,8 @@ private slots:
                 std::string element;
                 double x, y, z;
                 final >> n >> element >> x >> y >> z;
-                QCOMPARE(window.Model().m_Atoms[i].m_position.x, x);
-                QCOMPARE(window.Model().m_Atoms[i].m_position.y, y);
+                QCOMPARE(window.Model().m_Atoms[i].GetPosition().x, x);
+                QCOMPARE(window.Model().m_Atoms[i].GetPosition().y, y);
             }
             QVERIFY(window.Model().m_bHasChargeMulliken);
             QVERIFY(!fs::exists(loc.toStdString() + "/canary"));

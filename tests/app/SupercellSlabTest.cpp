@@ -102,7 +102,7 @@ private slots:
         QVERIFY(slab.GetBondCount() > 0);
         double lowest = 1e300;
         const RMatrix33 toFrac = slab.m_Cell.GetMatrixAbsToFrac();
-        for (const RAtom& a : slab.m_Atoms) lowest = std::min(lowest, (toFrac * a.m_position).z);
+        for (const RAtom& a : slab.m_Atoms) lowest = std::min(lowest, (toFrac * a.GetPosition()).z);
         QVERIFY2(std::abs(lowest) < 1e-9, qPrintable(QString::number(lowest))); // at the bottom
         QVERIFY(window.grab().save(QDir::tempPath() + "/zelvane_slab_window.png"));
         window.findChild<QAction*>("UndoC")->trigger();

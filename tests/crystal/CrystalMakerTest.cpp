@@ -8,7 +8,7 @@ RAtom Atom(int element, double x, double y, double z)
 {
     RAtom a;
     a.m_iParam = element;
-    a.m_position = {x, y, z};
+    a.SetPosition({x, y, z});
     return a;
 }
 
@@ -30,8 +30,8 @@ TEST(CrystalMakerTest, RockSaltFromTwoAtoms)
     ASSERT_EQ(cryst.m_FracSymm.GetCount(), 8);
     // The asymmetric atoms come first, as given.
     EXPECT_EQ(cryst.m_FracSymm[0].m_iParam, 11);
-    EXPECT_EQ(cryst.m_FracSymm[1].m_position, (RVector3{0.5, 0.5, 0.5}));
-    EXPECT_NEAR(cryst.m_CartSymm[1].m_position.x, 2.82, 1e-12);
+    EXPECT_EQ(cryst.m_FracSymm[1].GetPosition(), (RVector3{0.5, 0.5, 0.5}));
+    EXPECT_NEAR(cryst.m_CartSymm[1].GetPosition().x, 2.82, 1e-12);
 
     cryst.m_bDeleteBoundary = false;
     TCrystalMaker::Execute(cryst);
@@ -57,9 +57,9 @@ TEST(CrystalMakerTest, CoordinatesWrapIntoTheCell)
     cryst.m_FracAsym = {Atom(6, -1e-12, 0.5, 1.0), Atom(8, 1.25, -0.25, 0.5)};
     TCrystalMaker::Execute(cryst);
     ASSERT_EQ(cryst.m_FracSymm.GetCount(), 2);
-    EXPECT_NEAR(cryst.m_FracSymm[0].m_position.x, 0, 1e-11);
-    EXPECT_EQ(cryst.m_FracSymm[0].m_position.z, 0);
-    EXPECT_EQ(cryst.m_FracSymm[1].m_position, (RVector3{0.25, 0.75, 0.5}));
+    EXPECT_NEAR(cryst.m_FracSymm[0].GetPosition().x, 0, 1e-11);
+    EXPECT_EQ(cryst.m_FracSymm[0].GetPosition().z, 0);
+    EXPECT_EQ(cryst.m_FracSymm[1].GetPosition(), (RVector3{0.25, 0.75, 0.5}));
     EXPECT_EQ(TCrystalMaker::Wrap(1 - 1e-11), -1e-11 + 1 - 1);
 }
 

@@ -84,9 +84,9 @@ TEST(SlabBuilderTest, FinalModelPlacesTheSlabInTheNewLength)
         TMainModel m;
         ASSERT_TRUE(TSlabBuilderCore::SetFinalModel(0, models, range, "30", static_cast<int>(c.where), m));
         EXPECT_EQ(m.m_Cell.m_vector[2], (RVector3{0, 0, 30}));
-        EXPECT_NEAR(m.m_Atoms[0].m_position.z, c.lowest, 1e-12);
-        EXPECT_NEAR(m.m_Atoms[2].m_position.z - m.m_Atoms[0].m_position.z, 5, 1e-12);
-        EXPECT_EQ(m.m_Atoms[1].m_position.x, 1.5);
+        EXPECT_NEAR(m.m_Atoms[0].GetPosition().z, c.lowest, 1e-12);
+        EXPECT_NEAR(m.m_Atoms[2].GetPosition().z - m.m_Atoms[0].GetPosition().z, 5, 1e-12);
+        EXPECT_EQ(m.m_Atoms[1].GetPosition().x, 1.5);
     }
 
     for (const char* total : {"4.9", "abc", "-3"}) {
@@ -172,8 +172,8 @@ TEST(SlabBuilderTest, FixtureSlabsMatchPymatgen)
         const RVector3 normal = RVector3::OuterProd(m.m_Cell.m_vector[0], m.m_Cell.m_vector[1]).GetNormalized();
         double lo = 1e300, hi = -1e300;
         for (const RAtom& a : m.m_Atoms) {
-            lo = std::min(lo, a.m_position * normal);
-            hi = std::max(hi, a.m_position * normal);
+            lo = std::min(lo, a.GetPosition() * normal);
+            hi = std::max(hi, a.GetPosition() * normal);
         }
         EXPECT_NEAR(hi - lo, thickness, 1e-3);
         // Vacuum: the rest of the new c, split evenly about the centred slab.

@@ -56,8 +56,8 @@ TEST(SupercellTest, CopiesFollowTheCellAndTheCellGrows)
     ASSERT_TRUE(m.Supercell(2, 1, 1));
     ASSERT_EQ(m.GetAtomCount(), 6);
     for (int t = 0; t < 3; ++t) {
-        EXPECT_EQ(m.m_Atoms[t].m_position, before.m_Atoms[t].m_position);
-        EXPECT_EQ(m.m_Atoms[3 + t].m_position, (before.m_Atoms[t].m_position + RVector3{3, 0, 0}));
+        EXPECT_EQ(m.m_Atoms[t].GetPosition(), before.m_Atoms[t].GetPosition());
+        EXPECT_EQ(m.m_Atoms[3 + t].GetPosition(), (before.m_Atoms[t].GetPosition() + RVector3{3, 0, 0}));
     }
     EXPECT_EQ(m.m_Cell.m_vector[0], (RVector3{6, 0, 0}));
     EXPECT_EQ(m.m_Cell.m_vector[1], (RVector3{0, 4, 0}));
@@ -66,7 +66,7 @@ TEST(SupercellTest, CopiesFollowTheCellAndTheCellGrows)
     // Block order: a fastest, then b, then c.
     TMainModel big = ThreeAtoms();
     ASSERT_TRUE(big.Supercell(2, 3, 2));
-    EXPECT_EQ(big.m_Atoms[3 * (2 * (1 * 3 + 2) + 1)].m_position, (RVector3{0.5 + 3, 0.5 + 8, 0.5 + 5}));
+    EXPECT_EQ(big.m_Atoms[3 * (2 * (1 * 3 + 2) + 1)].GetPosition(), (RVector3{0.5 + 3, 0.5 + 8, 0.5 + 5}));
 
     TMainModel same = ThreeAtoms();
     ASSERT_TRUE(same.Supercell(1, 1, 1));
@@ -106,9 +106,9 @@ TEST(SupercellTest, BondsLeavingTheCellJoinTheNeighbouringCopy)
     EXPECT_EQ(m.m_Bonds[2 * 3 + 1], RBond::Create(3, 6, BOND_DOUBLE, 0, 0, -1));
     // Every bond is as long as the one it copies.
     for (const RBond& b : m.m_Bonds) {
-        const RVector3 far = m.m_Atoms[b.m_iAtom2].m_position + m.m_Cell.m_vector[0] * b.m_iPBCX +
+        const RVector3 far = m.m_Atoms[b.m_iAtom2].GetPosition() + m.m_Cell.m_vector[0] * b.m_iPBCX +
                              m.m_Cell.m_vector[2] * b.m_iPBCZ;
-        EXPECT_NEAR((far - m.m_Atoms[b.m_iAtom1].m_position).Norm(), b.m_type == BOND_SINGLE ? 1.5 : 10, 1e-12);
+        EXPECT_NEAR((far - m.m_Atoms[b.m_iAtom1].GetPosition()).Norm(), b.m_type == BOND_SINGLE ? 1.5 : 10, 1e-12);
     }
 }
 
@@ -119,8 +119,8 @@ std::string StructureText(const TModel& m)
         s += FormatDecimals(v.x, 12) + " " + FormatDecimals(v.y, 12) + " " + FormatDecimals(v.z, 12) + "\n";
     s += std::to_string(m.GetAtomCount()) + "\n";
     for (const RAtom& a : m.m_Atoms)
-        s += a.GetElement() + " " + FormatDecimals(a.m_position.x, 12) + " " + FormatDecimals(a.m_position.y, 12) +
-             " " + FormatDecimals(a.m_position.z, 12) + "\n";
+        s += a.GetElement() + " " + FormatDecimals(a.GetPosition().x, 12) + " " +
+             FormatDecimals(a.GetPosition().y, 12) + " " + FormatDecimals(a.GetPosition().z, 12) + "\n";
     return s;
 }
 
@@ -155,8 +155,8 @@ TEST(SupercellTest, CrystalFixturesMatchPymatgenAndKeepTheirPeriodicBonds)
         // atom has as many bonds as the atom: no bond went to a wrong image.
         const auto length = [](const TModel& model, const RBond& b) {
             const std::array<RVector3, 3>& v = model.m_Cell.m_vector;
-            return (model.m_Atoms[b.m_iAtom2].m_position + v[0] * b.m_iPBCX + v[1] * b.m_iPBCY + v[2] * b.m_iPBCZ -
-                    model.m_Atoms[b.m_iAtom1].m_position)
+            return (model.m_Atoms[b.m_iAtom2].GetPosition() + v[0] * b.m_iPBCX + v[1] * b.m_iPBCY + v[2] * b.m_iPBCZ -
+                    model.m_Atoms[b.m_iAtom1].GetPosition())
                 .Norm();
         };
         std::vector<int> degree(m.GetAtomCount()), degreeBefore(before.GetAtomCount());

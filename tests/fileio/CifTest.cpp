@@ -38,7 +38,7 @@ TEST(CifTest, UncertaintiesAreCutAndAFileWithoutOperationsKeepsItsAtoms)
     ASSERT_TRUE(OpenFile(file, model));
     ASSERT_EQ(model.GetAtomCount(), 2);
     EXPECT_DOUBLE_EQ(model.m_Cell.m_vector[0].x, 5.431);
-    EXPECT_NEAR(model.m_Atoms[1].m_position.x, 5.431 / 4, 1e-12);
+    EXPECT_NEAR(model.m_Atoms[1].GetPosition().x, 5.431 / 4, 1e-12);
     EXPECT_EQ(model.m_Atoms[1].GetElement(), "Si");
     EXPECT_EQ(model.m_sample, "Zelvane");
 }
@@ -96,7 +96,7 @@ TEST(CifTest, DottedTagsAndDecimalTranslationsAreRead)
     TMainModel model;
     ASSERT_TRUE(OpenFile(file, model));
     ASSERT_EQ(model.GetAtomCount(), 2);
-    EXPECT_NEAR(model.m_Atoms[1].m_position.x, 2, 1e-12);
+    EXPECT_NEAR(model.m_Atoms[1].GetPosition().x, 2, 1e-12);
 }
 
 TEST(CifTest, MalformedFilesKeepTheStructure)
@@ -190,7 +190,7 @@ TEST(CifTest, WrittenFileReadsBackInPymatgen)
         sites.push_back(v);
     }
     for (int i = 1; i < 3; ++i) {
-        const RVector3 ours = model.m_Atoms[i].m_position - model.m_Atoms[0].m_position;
+        const RVector3 ours = model.m_Atoms[i].GetPosition() - model.m_Atoms[0].GetPosition();
         const RVector3 theirs = sites[static_cast<size_t>(i)] - sites[0];
         EXPECT_NEAR(std::sqrt(ours * ours), std::sqrt(theirs * theirs), 1e-3);
     }

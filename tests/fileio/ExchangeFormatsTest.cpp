@@ -43,7 +43,8 @@ void ExpectChemicalBondLengths(const TMainModel& m, const std::string& file)
     for (const RBond& b : m.m_Bonds) {
         const RVector3 shift = m.m_Cell.m_vector[0] * b.m_iPBCX + m.m_Cell.m_vector[1] * b.m_iPBCY +
                                m.m_Cell.m_vector[2] * b.m_iPBCZ;
-        const double length = (m.m_Atoms[b.m_iAtom2].m_position + shift - m.m_Atoms[b.m_iAtom1].m_position).Norm();
+        const double length =
+            (m.m_Atoms[b.m_iAtom2].GetPosition() + shift - m.m_Atoms[b.m_iAtom1].GetPosition()).Norm();
         EXPECT_GT(length, 0.8) << file << " " << b.GetStr();
         EXPECT_LT(length, 2.4) << file << " " << b.GetStr();
     }
@@ -70,7 +71,7 @@ void Check(const RExpected& e, const TReader& read)
         EXPECT_NEAR(m.m_Cell.m_vector[0].Norm(), e.cellA, 1e-6);
     }
     ASSERT_GT(m.GetAtomCount(), 0);
-    EXPECT_NEAR((m.m_Atoms[0].m_position - e.first).Norm(), 0, 1e-5);
+    EXPECT_NEAR((m.m_Atoms[0].GetPosition() - e.first).Norm(), 0, 1e-5);
     ExpectChemicalBondLengths(m, e.file);
 }
 

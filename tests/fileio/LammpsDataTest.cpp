@@ -97,7 +97,7 @@ TEST(LammpsData, WrittenFilesReadBackToTheSameStructure)
         } else {
             // A box around the atoms, with room to spare.
             for (int i = 0; i < back.GetAtomCount(); ++i) {
-                const RVector3 f = back.m_Cell.GetFractionalCoordinate(back.m_Atoms[i].m_position);
+                const RVector3 f = back.m_Cell.GetFractionalCoordinate(back.m_Atoms[i].GetPosition());
                 EXPECT_TRUE(f.x > 0 && f.x < 1 && f.y > 0 && f.y < 1 && f.z > 0 && f.z < 1);
             }
         }

@@ -18,7 +18,7 @@ RAtom AtomAt(int param, double x, double y, double z)
 {
     RAtom atom;
     atom.m_iParam = param;
-    atom.m_position = {x, y, z};
+    atom.SetPosition({x, y, z});
     return atom;
 }
 
@@ -206,7 +206,7 @@ TEST(ModelFile, ReadsOlderAndLooseForms)
     ASSERT_EQ(model.GetAtomCount(), 2);
     EXPECT_EQ(model.m_Atoms[0].m_iParam, 0); // no ID: left as a fresh atom
     EXPECT_EQ(model.m_Atoms[1].m_iParam, 8);
-    EXPECT_EQ(model.m_Atoms[1].m_position, (RVector3{1, 2, 0}));
+    EXPECT_EQ(model.m_Atoms[1].GetPosition(), (RVector3{1, 2, 0}));
     EXPECT_EQ(model.m_Bonds,
               (TGroup<RBond>{RBond::Create(0, 1, BOND_UNKNOWN), RBond::Create(1, 0, BOND_TRIPLE, 0, -1, 0)}));
     ASSERT_EQ(model.m_ZMatrix.GetCount(), 3);
@@ -240,14 +240,14 @@ TEST(ModelFile, AtomAndBondListsAreReadInAnyOrderAndShape)
     ASSERT_EQ(model.GetAtomCount(), 5);
     EXPECT_EQ(model.m_Atoms[0].m_iParam, 6);
     EXPECT_EQ(model.m_Atoms[0].m_name, "b");
-    EXPECT_EQ(model.m_Atoms[0].m_position, (RVector3{0, 0, 0}));
+    EXPECT_EQ(model.m_Atoms[0].GetPosition(), (RVector3{0, 0, 0}));
     EXPECT_EQ(model.m_Atoms[1].m_iParam, 7);
     EXPECT_EQ(model.m_Atoms[1].m_chain, "Z");
     EXPECT_EQ(model.m_Atoms[2].m_iParam, 8);
-    EXPECT_EQ(model.m_Atoms[2].m_position, (RVector3{1, 0, 3}));
+    EXPECT_EQ(model.m_Atoms[2].GetPosition(), (RVector3{1, 0, 3}));
     for (const int fresh : {3, 4}) {
         EXPECT_EQ(model.m_Atoms[fresh].m_iParam, 0);
-        EXPECT_EQ(model.m_Atoms[fresh].m_position, (RVector3{0, 0, 0}));
+        EXPECT_EQ(model.m_Atoms[fresh].GetPosition(), (RVector3{0, 0, 0}));
     }
     EXPECT_EQ(model.m_Bonds, (TGroup<RBond>{RBond::Create(0, 2, BOND_DOUBLE), RBond::Create(1, 4, BOND_UNKNOWN)}));
 }
@@ -307,7 +307,7 @@ TEST(ModelFileDispatch, TwoFramesOpenAsAnimationAndOneAsAModel)
     first.m_Atoms.Add(AtomAt(1, 0, 0, 0));
     first.m_Atoms.Add(AtomAt(1, 0, 0, 0.74));
     TMainModel second = first;
-    second.m_Atoms[1].m_position.z = 0.8;
+    second.m_Atoms[1].Position().z = 0.8;
     std::string error;
     ASSERT_TRUE(SaveModelFrames(home.File("two.zvm"), TGroup<TMainModel>{first, second}, error)) << error;
     EXPECT_EQ(CountModelFrames(home.File("two.zvm")), 2);
@@ -316,16 +316,16 @@ TEST(ModelFileDispatch, TwoFramesOpenAsAnimationAndOneAsAModel)
     TGroup<TMainModel> frames;
     ASSERT_TRUE(OpenAnimation(home.File("two.zvm"), model, frames));
     ASSERT_EQ(frames.GetCount(), 2);
-    EXPECT_EQ(frames[1].m_Atoms[1].m_position.z, 0.8);
-    EXPECT_EQ(model.m_Atoms[1].m_position.z, 0.74);
+    EXPECT_EQ(frames[1].m_Atoms[1].GetPosition().z, 0.8);
+    EXPECT_EQ(model.m_Atoms[1].GetPosition().z, 0.74);
     TMainModel opened;
     ASSERT_TRUE(OpenFile(home.File("two.zvm"), opened));
-    EXPECT_EQ(opened.m_Atoms[1].m_position.z, 0.74);
+    EXPECT_EQ(opened.m_Atoms[1].GetPosition().z, 0.74);
 
     ASSERT_TRUE(SaveModelFile(home.File("one.zvm"), second, error));
     EXPECT_EQ(DetermineFileType(home.File("one.zvm")), FTYPE_MODEL);
     ASSERT_TRUE(OpenFile(home.File("one.zvm"), opened));
-    EXPECT_EQ(opened.m_Atoms[1].m_position.z, 0.8);
+    EXPECT_EQ(opened.m_Atoms[1].GetPosition().z, 0.8);
     EXPECT_EQ(opened.GetFilePath(), home.File("one.zvm"));
     EXPECT_FALSE(opened.IsModified());
 }

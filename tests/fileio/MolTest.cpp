@@ -37,7 +37,7 @@ TEST(MolV2000, ReadsAtomsBondsTitleAndTheRecordAroundThem)
     ASSERT_EQ(model.GetAtomCount(), 3);
     EXPECT_EQ(model.m_sample, "water");
     EXPECT_EQ(model.m_Atoms[0].GetElement(), "O");
-    EXPECT_DOUBLE_EQ(model.m_Atoms[2].m_position.y, 0.927);
+    EXPECT_DOUBLE_EQ(model.m_Atoms[2].GetPosition().y, 0.927);
     ASSERT_EQ(model.GetBondCount(), 2);
     EXPECT_EQ(model.m_Bonds[1], RBond::Create(0, 2, BOND_SINGLE));
     EXPECT_EQ(model.GetStrList1(), (std::vector<std::string>{"water", "  Zelvane 3D", "comment line"}));
@@ -94,7 +94,7 @@ TEST(MolV2000, LargeModelsAreWrittenInTheExtendedLayout)
     ASSERT_TRUE(read.ReadMolString(MolFileText(model)));
     ASSERT_EQ(read.GetAtomCount(), 1234);
     EXPECT_EQ(read.m_Atoms[1233].GetElement(), "H");
-    EXPECT_DOUBLE_EQ(read.m_Atoms[1233].m_position.x, 1233.0);
+    EXPECT_DOUBLE_EQ(read.m_Atoms[1233].GetPosition().x, 1233.0);
     ASSERT_EQ(read.GetBondCount(), 617);
     EXPECT_EQ(read.m_Bonds[616], RBond::Create(1232, 1233, BOND_CONJUGATE));
 }
@@ -300,7 +300,7 @@ TEST(MolRoundTrip, WritingWhatWasReadIsStable)
             EXPECT_EQ(second.m_Bonds, first.m_Bonds);
             for (int i = 0; i < first.GetAtomCount(); ++i) {
                 EXPECT_EQ(second.m_Atoms[i].GetElement(), first.m_Atoms[i].GetElement());
-                EXPECT_NEAR((second.m_Atoms[i].m_position - first.m_Atoms[i].m_position).Norm(), 0, 1e-4);
+                EXPECT_NEAR((second.m_Atoms[i].GetPosition() - first.m_Atoms[i].GetPosition()).Norm(), 0, 1e-4);
                 EXPECT_EQ(second.m_Atoms[i].m_dChargeUser, first.m_Atoms[i].m_dChargeUser) << "atom " << i;
             }
         }

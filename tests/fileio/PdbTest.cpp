@@ -73,7 +73,7 @@ TEST(PdbRead, FirstModelResiduesTitleAndPosition)
     ASSERT_TRUE(TPDB::ReadPDB(file, model));
     ASSERT_EQ(model.GetAtomCount(), 2);
     EXPECT_EQ(model.m_sample, "two models");
-    EXPECT_EQ(model.m_Atoms[0].m_position, (RVector3{1.5, -2.25, 3}));
+    EXPECT_EQ(model.m_Atoms[0].GetPosition(), (RVector3{1.5, -2.25, 3}));
     EXPECT_EQ(model.m_Atoms[1].m_name, "CA");
     EXPECT_EQ(model.m_Atoms[1].m_residue, "GLY");
     EXPECT_EQ(model.m_Atoms[1].m_residueSeq, 7);

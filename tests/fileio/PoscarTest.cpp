@@ -18,7 +18,7 @@ TEST(PoscarTest, LayoutsAndModes)
     ASSERT_EQ(model.GetAtomCount(), 3);
     EXPECT_EQ(model.m_Atoms[0].GetElement(), "Si");
     EXPECT_EQ(model.m_Atoms[2].GetElement(), "O");
-    EXPECT_EQ(model.m_Atoms[2].m_position, (RVector3{0, 2, 0}));
+    EXPECT_EQ(model.m_Atoms[2].GetPosition(), (RVector3{0, 2, 0}));
 
     // Counts only: dummy atoms.
     ASSERT_TRUE(OpenFile(home.Write("b.POSCAR", kCell + "2\nD\n0 0 0\n0.5 0.5 0.5\n"), model));
@@ -31,7 +31,7 @@ TEST(PoscarTest, LayoutsAndModes)
                                                         "\n0.5 0.25 0\nvelocities\n"),
                              model))
             << mode;
-        EXPECT_EQ(model.m_Atoms[0].m_position, (RVector3{1, 0.5, 0})) << mode;
+        EXPECT_EQ(model.m_Atoms[0].GetPosition(), (RVector3{1, 0.5, 0})) << mode;
         EXPECT_EQ(model.m_Cell.m_vector[0].x, 8);
     }
     EXPECT_EQ(model.m_strList1, (std::vector<std::string>{"%ZV_COORD%", "velocities"}));
@@ -100,7 +100,7 @@ TEST(PoscarTest, WriteThenReadGivesTheSameStructure)
     for (const RAtom& a : model.m_Atoms)
         for (const RAtom& b : read.m_Atoms)
             if (a.GetElement() == b.GetElement()) {
-                const RVector3 d = a.m_position - b.m_position;
+                const RVector3 d = a.GetPosition() - b.GetPosition();
                 if (d * d < 1e-20) ++matched;
             }
     EXPECT_EQ(matched, 3);

@@ -81,7 +81,7 @@ TEST_P(StructureReferee, SameAtomsAndBondsAsOpenBabel)
                 if (NumberOf(a) == NumberOf(b)) continue;
                 if (pdb && NameReadDifferently(a, b)) misnamedByReferee = true;
                 else ++elementMismatches;
-                worst = std::max(worst, (ours.m_Atoms[i].m_position - theirs.m_Atoms[i].m_position).Norm());
+                worst = std::max(worst, (ours.m_Atoms[i].GetPosition() - theirs.m_Atoms[i].GetPosition()).Norm());
             }
             EXPECT_EQ(elementMismatches, 0) << "frame " << f;
             EXPECT_LT(worst, kCoordinateTolerance) << "frame " << f;

@@ -28,7 +28,7 @@ TEST(XyzDispatch, ReadPerceiveBondsWriteAndReadBack)
     EXPECT_EQ(reread.GetBondCount(), 8);
     for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(reread.m_Atoms[i].GetElement(), ethanol.m_Atoms[i].GetElement());
-        EXPECT_NEAR((reread.m_Atoms[i].m_position - ethanol.m_Atoms[i].m_position).Norm(), 0.0, 1e-5);
+        EXPECT_NEAR((reread.m_Atoms[i].GetPosition() - ethanol.m_Atoms[i].GetPosition()).Norm(), 0.0, 1e-5);
     }
 }
 

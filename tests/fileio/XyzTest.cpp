@@ -24,8 +24,8 @@ void ExpectAtom(const TMainModel& model, int i, const RExpectedAtom& expected, c
 {
     ASSERT_LT(i, model.GetAtomCount()) << what;
     EXPECT_EQ(model.m_Atoms[i].GetElement(), expected.element) << what << " atom " << i;
-    EXPECT_TRUE(model.m_Atoms[i].m_position.IsSimilarTo(expected.position, 1e-12))
-        << what << " atom " << i << ": " << model.m_Atoms[i].m_position.GetStr();
+    EXPECT_TRUE(model.m_Atoms[i].GetPosition().IsSimilarTo(expected.position, 1e-12))
+        << what << " atom " << i << ": " << model.m_Atoms[i].GetPosition().GetStr();
 }
 
 // ---- files written by other programs ----
@@ -342,7 +342,7 @@ TMainModel WriterSample()
     model.m_Atoms.Add(RAtom::Create("Cl", -12.345678, 1e-7, -4e-7));
     RAtom unknown;
     unknown.SetElement("Xyz", true);
-    unknown.m_position = {1234567890.25, 99999.9999999, -0.5};
+    unknown.SetPosition({1234567890.25, 99999.9999999, -0.5});
     unknown.m_residueSeq = 12;
     model.m_Atoms.Add(unknown);
     return model;
@@ -404,7 +404,7 @@ TEST(XyzWriter, WrittenFileReadsBack)
         ASSERT_EQ(read.GetAtomCount(), 2);
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(read.m_Atoms[i].GetElement(), model.m_Atoms[i].GetElement());
-            EXPECT_TRUE(read.m_Atoms[i].m_position.IsSimilarTo(model.m_Atoms[i].m_position, 1e-12));
+            EXPECT_TRUE(read.m_Atoms[i].GetPosition().IsSimilarTo(model.m_Atoms[i].GetPosition(), 1e-12));
         }
         EXPECT_EQ(read.m_bPDB, options.m_bWriteResSeq);
         EXPECT_EQ(read.m_Cell.m_bExist, options.m_bWriteLattice);

@@ -80,7 +80,7 @@ TEST_F(VoronoiTest, ByMoleculeSelectsWholeMoleculesOnly)
     AddMethane(model, 0);
     AddMethane(model, 3.5);
     AddMethane(model, 30); // far beyond every face of the first
-    model.m_Atoms[12].m_position.y += 0.1; // no symmetric ties
+    model.m_Atoms[12].Position().y += 0.1; // no symmetric ties
     Select(model, {1});
     ASSERT_TRUE(TVoronoiNeighbours::ExpandSelection(model, true, Run()));
     std::vector<int> molecule;

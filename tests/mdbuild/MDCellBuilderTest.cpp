@@ -201,7 +201,7 @@ TEST(MDCellBuilderTest, ShortPackmolOutputAsksAndCountsAgain)
         ScopedRecording rec;
         const TMainModel built = TMDCellBuilderCore::GenerateSystem(WaterBox(2.0, 5), Displayed(dir));
         ASSERT_EQ(built.GetAtomCount(), 15) << LastMessage(rec);
-        EXPECT_EQ(built.m_Atoms[14].m_position.y, 2.0);
+        EXPECT_EQ(built.m_Atoms[14].GetPosition().y, 2.0);
         EXPECT_EQ(built.m_Atoms[14].m_residueSeq, 5);
         EXPECT_TRUE(built.m_bHasChargeUser);
         EXPECT_EQ(built.GetBondCount(), 10);
@@ -245,7 +245,7 @@ std::vector<RVector3> Oxygens(const TMainModel& model)
 {
     std::vector<RVector3> o;
     for (const RAtom& atom : model.m_Atoms)
-        if (atom.m_name == "OW") o.push_back(atom.m_position);
+        if (atom.m_name == "OW") o.push_back(atom.GetPosition());
     return o;
 }
 
@@ -277,7 +277,7 @@ TEST(MDCellBuilderTest, PacksSpceWaterIntoACube)
               "  inside box    1.00000    1.00000    1.00000   24.00000   24.00000   24.00000\nend structure\n");
     EXPECT_TRUE(built.m_Cell.m_bExist);
     EXPECT_NEAR(built.m_Cell.GetVolume(), 25.0 * 25 * 25, 1e-6);
-    for (const RAtom& atom : built.m_Atoms) ASSERT_TRUE(built.m_Cell.IsInside(atom.m_position));
+    for (const RAtom& atom : built.m_Atoms) ASSERT_TRUE(built.m_Cell.IsInside(atom.GetPosition()));
     const std::vector<RVector3> o = Oxygens(built);
     ASSERT_EQ(o.size(), 500u);
     EXPECT_GE(MinDistance(o, nullptr), 2.0 - 0.2);
@@ -323,8 +323,8 @@ TEST(MDCellBuilderTest, TriclinicBoxKeepsItsAnglesAndWholeMolecules)
         // Molecules are not sheared, and their centres lie in the cell.
         EXPECT_NEAR(built.GetAtomDistance(i, i + 1), 1.0, 1e-2);
         EXPECT_NEAR(built.GetAtomDistance(i, i + 2), 1.0, 1e-2);
-        const RVector3 centre = (built.m_Atoms[i].m_position + built.m_Atoms[i + 1].m_position +
-                                 built.m_Atoms[i + 2].m_position) * (1.0 / 3);
+        const RVector3 centre = (built.m_Atoms[i].GetPosition() + built.m_Atoms[i + 1].GetPosition() +
+                                 built.m_Atoms[i + 2].GetPosition()) * (1.0 / 3);
         EXPECT_TRUE(built.m_Cell.IsInside(centre));
     }
     // Periodic images keep their distance too.

@@ -64,7 +64,7 @@ TEST(WaterModelTest, TemplatesCarryChargesBondsAndNoPositions)
         double total = 0;
         for (int i = 0; i < water.GetAtomCount(); ++i) {
             EXPECT_NEAR(water.m_Atoms[i].m_dChargeUser, c.charges[i], 1e-12);
-            EXPECT_EQ(water.m_Atoms[i].m_position.Norm(), 0.0);
+            EXPECT_EQ(water.m_Atoms[i].GetPosition().Norm(), 0.0);
             total += water.m_Atoms[i].m_dChargeUser;
         }
         EXPECT_NEAR(total, 0.0, 1e-12);

@@ -262,7 +262,7 @@ TEST(ConnectPeriodic, StronglyTiltedCellFindsMinimumImages)
     for (int i = 0; i < atoms.GetCount(); ++i)
         for (int j = i + 1; j < atoms.GetCount(); ++j) {
             int x, y, z;
-            const double d = image.GetVecDiff(atoms[i].m_position, atoms[j].m_position, x, y, z).Norm();
+            const double d = image.GetVecDiff(atoms[i].GetPosition(), atoms[j].GetPosition(), x, y, z).Norm();
             if (d >= 2 * 0.76 * 1.15) continue;
             expected.emplace_back(i, j, TConnect::GetBondTypeByDistance("C", "C", d), x, y, z);
             diagonal += x != 0 && y != 0;

@@ -151,10 +151,10 @@ TEST_F(EditCommandsTest, CopyPasteCutAndMoveWorkOnTheSelection)
     EXPECT_TRUE(model.IsBonded(5, 6));
     user.values = {"0 0 3"};
     ASSERT_TRUE(TEditMenu::PartiallyMoveC());
-    EXPECT_TRUE(model.m_Atoms[5].m_position.IsSimilarTo(RVector3{0, 0, 3}, 1e-12));
+    EXPECT_TRUE(model.m_Atoms[5].GetPosition().IsSimilarTo(RVector3{0, 0, 3}, 1e-12));
     user.values = {"180"};
     ASSERT_TRUE(TEditMenu::PartiallyRotateC()); // about z through the pair's centre
-    EXPECT_NEAR(model.m_Atoms[5].m_position.x, 0.629, 1e-12);
+    EXPECT_NEAR(model.m_Atoms[5].GetPosition().x, 0.629, 1e-12);
     ASSERT_TRUE(TEditMenu::PartiallyCutC());
     EXPECT_EQ(model.GetAtomCount(), 5);
     ASSERT_TRUE(TEditMenu::PartiallyPasteC());
@@ -172,22 +172,22 @@ TEST_F(EditCommandsTest, OrientationCommands)
     Mark({0, 1, 2});
     model.Shift(RVector3{3, -2, 1});
     ASSERT_TRUE(TEditMenu::OrientationSetC());
-    EXPECT_TRUE(model.m_Atoms[0].m_position.IsSimilarTo(RVector3{}, 1e-12));
-    EXPECT_NEAR(model.m_Atoms[1].m_position.y, 0.0, 1e-12);
-    EXPECT_NEAR(model.m_Atoms[2].m_position.z, 0.0, 1e-12);
-    EXPECT_GT(model.m_Atoms[2].m_position.y, 0.0);
+    EXPECT_TRUE(model.m_Atoms[0].GetPosition().IsSimilarTo(RVector3{}, 1e-12));
+    EXPECT_NEAR(model.m_Atoms[1].GetPosition().y, 0.0, 1e-12);
+    EXPECT_NEAR(model.m_Atoms[2].GetPosition().z, 0.0, 1e-12);
+    EXPECT_GT(model.m_Atoms[2].GetPosition().y, 0.0);
 
     const TMainModel before = model;
     ASSERT_TRUE(TEditMenu::SwapAxesC(0));
-    EXPECT_DOUBLE_EQ(model.m_Atoms[1].m_position.y, before.m_Atoms[1].m_position.x);
+    EXPECT_DOUBLE_EQ(model.m_Atoms[1].GetPosition().y, before.m_Atoms[1].GetPosition().x);
     ASSERT_TRUE(TEditMenu::InvertAxisC(2));
-    EXPECT_DOUBLE_EQ(model.m_Atoms[3].m_position.z, -before.m_Atoms[3].m_position.z);
+    EXPECT_DOUBLE_EQ(model.m_Atoms[3].GetPosition().z, -before.m_Atoms[3].GetPosition().z);
 
     const double dihedral = model.GetAtomDihedral(2, 0, 1, 6);
     ASSERT_TRUE(TEditMenu::EnantiomerC());
     EXPECT_NEAR(model.GetAtomDihedral(2, 0, 1, 6), -dihedral, 1e-9);
     ASSERT_TRUE(TEditMenu::RotatePrincipalAxesC());
-    EXPECT_NEAR(std::abs(model.m_Atoms[1].m_position.x - model.m_Atoms[0].m_position.x), 1.54, 1e-6);
+    EXPECT_NEAR(std::abs(model.m_Atoms[1].GetPosition().x - model.m_Atoms[0].GetPosition().x), 1.54, 1e-6);
     model.ClearSelectedAtom();
     ASSERT_TRUE(TEditMenu::OrientationSetOriginC());
     EXPECT_TRUE(model.GetMassCenter().IsSimilarTo(RVector3{}, 1e-12));
@@ -294,8 +294,8 @@ TEST_F(EditCommandsTest, EveryCommandIsUndoable)
         SCOPED_TRACE(c.name);
         model = Ethane();
         model.Shift(RVector3{0.3, 0.2, 0.1});
-        model.m_Atoms[0].m_position.y += 0.2; // adjustment has something to do
-        for (RAtom& a : model.m_Atoms) a.m_position = a.m_position * 0.5;
+        model.m_Atoms[0].Position().y += 0.2; // adjustment has something to do
+        for (RAtom& a : model.m_Atoms) a.SetPosition(a.GetPosition() * 0.5);
         model.XYZToZMatrixAll(false);
         model.SetMultiSelect(5, true);
         model.SetMultiSelect(1, true);

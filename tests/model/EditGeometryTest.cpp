@@ -4,7 +4,7 @@ namespace {
 
 using EditGeometryTest = EditSession;
 
-RVector3 Position(const TMainModel& m, int i) { return m.m_Atoms[i].m_position; }
+RVector3 Position(const TMainModel& m, int i) { return m.m_Atoms[i].GetPosition(); }
 
 TEST_F(EditGeometryTest, StretchingEthaneMovesTheMethylOfMarkedAtomZeroAsAWhole)
 {
@@ -149,7 +149,7 @@ TEST_F(EditGeometryTest, ChangingTerminalHydrogenReseatsItsBondOnlyWhenItWasNear
     EXPECT_NEAR(RVector3::GetAngleBetween(Position(model, 1), RVector3{1, 1, 1}), 0.0, 1e-12);
 
     TMainModel far = Methane();
-    far.m_Atoms[2].m_position = RVector3{0, 0, 2.5}; // still bonded, 1.4 off the C-H length
+    far.m_Atoms[2].SetPosition(RVector3{0, 0, 2.5}); // still bonded, 1.4 off the C-H length
     far.ChangeAtomElement(2, "Cl");
     EXPECT_TRUE(Position(far, 2).IsSame(RVector3{0, 0, 2.5}));
     EXPECT_TRUE(far.IsModified());

@@ -18,18 +18,18 @@ TEST_F(EditHistoryTest, FiftyOneEditsKeepFiftyAndUndoBackToTheFirstEdit)
         user.values.push_back("1 0 0");
         ASSERT_TRUE(TEditMenu::PartiallyMoveC()) << k;
     }
-    EXPECT_DOUBLE_EQ(model.m_Atoms[0].m_position.x, 51.0);
+    EXPECT_DOUBLE_EQ(model.m_Atoms[0].GetPosition().x, 51.0);
     EXPECT_EQ(TEditHistory::GetUndoCount(), 50);
     EXPECT_EQ(FilesInStack(), 50);
     EXPECT_TRUE(fs::exists(m_stack.File("undo_stack50.zvb")));
     EXPECT_FALSE(fs::exists(m_stack.File("undo_stack51.zvb")));
 
     for (int k = 0; k < 50; ++k) ASSERT_TRUE(TEditMenu::UndoC());
-    EXPECT_DOUBLE_EQ(model.m_Atoms[0].m_position.x, 1.0); // the state after the first edit
+    EXPECT_DOUBLE_EQ(model.m_Atoms[0].GetPosition().x, 1.0); // the state after the first edit
     EXPECT_EQ(TEditHistory::GetUndoCount(), 0);
     EXPECT_EQ(TEditHistory::GetRedoCount(), 50);
     EXPECT_FALSE(TEditMenu::UndoC());
-    EXPECT_DOUBLE_EQ(model.m_Atoms[0].m_position.x, 1.0);
+    EXPECT_DOUBLE_EQ(model.m_Atoms[0].GetPosition().x, 1.0);
 }
 
 TEST_F(EditHistoryTest, UndoThenANewEditEmptiesRedo)

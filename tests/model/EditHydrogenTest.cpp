@@ -64,7 +64,7 @@ double DihedralGap(double a, double b) { return std::fabs(std::remainder(a - b, 
 void ExpectHydrogensMatchTheirRows(const TMainModel& model, int firstNew)
 {
     ASSERT_TRUE(model.HasCompleteZMatrix());
-    const auto pos = [&](int k) { return model.m_Atoms[k].m_position; };
+    const auto pos = [&](int k) { return model.m_Atoms[k].GetPosition(); };
     for (int h = firstNew; h < model.GetAtomCount(); ++h) {
         const RZMatrixItem& row = model.m_ZMatrix[h];
         ASSERT_TRUE(model.m_Atoms[h].IsHydrogen());
@@ -273,7 +273,7 @@ TEST(HydrogenPlacement, IsolatedHydridesHaveTheirAngles)
     for (const auto& [element, angle] : {std::pair("C", 109.47), std::pair("O", 104.5), std::pair("S", 92.1)}) {
         TMainModel model = Molecule({{element, {1, 2, 3}}});
         ASSERT_TRUE(TEditHydrogen::AddHAllC(model));
-        const auto pos = [&](int k) { return model.m_Atoms[k].m_position; };
+        const auto pos = [&](int k) { return model.m_Atoms[k].GetPosition(); };
         EXPECT_NEAR(Deg(RVector3::GetAngle(pos(1), pos(0), pos(2))), angle, 1e-9) << element;
         if (model.GetAtomCount() == 5) {
             EXPECT_NEAR(Deg(RVector3::GetAngle(pos(3), pos(0), pos(4))), angle, 0.01);
@@ -368,7 +368,7 @@ TEST(HydrogenCompletion, MultiSelectionCompletesSelectedAtomsOnly)
     TMainModel model = Molecule({{"C", {0, 0, 0}}, {"C", {1.54, 0, 0}}, {"O", {2.05, 1.35, 0}}});
     ASSERT_TRUE(TEditHydrogen::AddHAllC(model));
     ASSERT_EQ(HydrogensPerAtom(model), (std::vector<int>{3, 2, 1, 0, 0, 0, 0, 0, 0}));
-    const RVector3 methylH = model.m_Atoms[3].m_position;
+    const RVector3 methylH = model.m_Atoms[3].GetPosition();
     TEditHydrogen::N1AtomH1_Model(1, model); // leave the CH2 short of one
     model.SetMultiSelect(1, true);
     model.SetMultiSelect(2, true);
@@ -376,7 +376,7 @@ TEST(HydrogenCompletion, MultiSelectionCompletesSelectedAtomsOnly)
     const std::vector<int> perAtom = HydrogensPerAtom(model);
     EXPECT_EQ(std::vector<int>(perAtom.begin(), perAtom.begin() + 3), (std::vector<int>{3, 2, 1}));
     EXPECT_EQ(model.GetHydrogenAtomCount(), 6);
-    EXPECT_EQ(model.m_Atoms[3].m_position, methylH);
+    EXPECT_EQ(model.m_Atoms[3].GetPosition(), methylH);
 }
 
 TEST(HydrogenCompletion, DeletingHydrogensKeepsTheZMatrixComplete)
@@ -402,7 +402,7 @@ TEST(HydrogenCompletion, CoordinatesOutOfScaleAreRegularised)
     TMainModel inRange = Molecule({{"C", {0, 0, 0}}, {"C", {1.54, 0, 0}}});
     TEditHydrogen::AdjustCoord(inRange, log);
     EXPECT_TRUE(log.empty());
-    EXPECT_EQ(inRange.m_Atoms[1].m_position.x, 1.54);
+    EXPECT_EQ(inRange.m_Atoms[1].GetPosition().x, 1.54);
 
     TMainModel scaled = model;
     TEditHydrogen::AdjustCoord(scaled, log);
@@ -412,7 +412,8 @@ TEST(HydrogenCompletion, CoordinatesOutOfScaleAreRegularised)
 
     ASSERT_TRUE(TEditHydrogen::AddHAllC(model));
     EXPECT_NEAR(TEditHydrogen::GetLengthMinCC(model), 1.40, 1e-12);
-    EXPECT_NEAR(RVector3::GetDistance(model.m_Atoms[0].m_position, model.m_Atoms[2].m_position), 0.76 + 0.31, 1e-9);
+    EXPECT_NEAR(RVector3::GetDistance(model.m_Atoms[0].GetPosition(), model.m_Atoms[2].GetPosition()), 0.76 + 0.31,
+                1e-9);
     EXPECT_EQ(TEditHydrogen::GetLengthMinCC(Molecule({{"C", {0, 0, 0}}, {"O", {1, 0, 0}}})), -1.0);
 }
 

@@ -50,7 +50,7 @@ TEST(ModelDeleteAtom, RenumbersBondsMarksAndSelection)
 TEST(ModelDeleteAtom, MaintainsActivatedAtomsAndCompleteZMatrix)
 {
     TMainModel model = ChainOf(4);
-    model.m_Atoms[3].m_position = {3.0, 1.0, 0.5};
+    model.m_Atoms[3].SetPosition({3.0, 1.0, 0.5});
     model.m_ZMatrix.SetCount(4);
     model.m_ZMatrix[1].m_na = 0;
     model.m_ZMatrix[2] = RZMatrixItem{{1.5, 180, 0}, {"1", "1", "1"}, 1, 0, -1};
@@ -278,10 +278,10 @@ TEST(ModelAssign, PosCellRequiresEqualCounts)
     TMainModel a = ChainOf(3), b = ChainOf(2);
     EXPECT_FALSE(a.AssignPosCell(b));
     b = ChainOf(3);
-    b.m_Atoms[2].m_position = {9, 9, 9};
+    b.m_Atoms[2].SetPosition({9, 9, 9});
     b.m_Cell.SetLengthAngles(5, 5, 5, 90, 90, 90);
     EXPECT_TRUE(a.AssignPosCell(b));
-    EXPECT_EQ(a.m_Atoms[2].m_position, (RVector3{9, 9, 9}));
+    EXPECT_EQ(a.m_Atoms[2].GetPosition(), (RVector3{9, 9, 9}));
     EXPECT_TRUE(a.m_Cell.m_bExist);
 }
 
@@ -319,14 +319,14 @@ TEST(ModelGeometry, PrincipalAxesAlignmentRmsAndMoleculeCentres)
     for (int i = 0; i < 3; ++i) rod.m_Atoms.Add(RAtom::Create(6, 1.0 + i, 1.0 + i, 2.0));
     rod.AlignToPrincipalAxes();
     // A linear molecule has its smallest moment along its own axis: x.
-    const RVector3 d = rod.m_Atoms[2].m_position - rod.m_Atoms[0].m_position;
+    const RVector3 d = rod.m_Atoms[2].GetPosition() - rod.m_Atoms[0].GetPosition();
     EXPECT_NEAR(std::fabs(d.x), std::sqrt(8.0), 1e-9);
     EXPECT_NEAR(d.y, 0.0, 1e-9);
     EXPECT_NEAR(d.z, 0.0, 1e-9);
     EXPECT_NEAR(rod.GetMassCenter().x, 2.0, 1e-9) << "rotation about the mass centre";
 
     TMainModel a = ChainOf(2), b = ChainOf(2);
-    b.m_Atoms[1].m_position.y = 2.0;
+    b.m_Atoms[1].Position().y = 2.0;
     double rms = -1;
     ASSERT_TRUE(a.GetRMS(b, rms));
     EXPECT_NEAR(rms, std::sqrt(2.0), 1e-12);

@@ -40,7 +40,7 @@ TEST(Molecule, SplitIgnoresRedBondsAndNumbersByFirstAtom)
     ASSERT_EQ(mols.size(), 3u);
     EXPECT_EQ(mols[1]->GetAtomCount(), 3);
     EXPECT_EQ(mols[1]->m_Bonds[1].m_iAtom1, 2) << "bonds renumbered within the molecule";
-    EXPECT_EQ(mols[1]->m_Atoms[0].m_position.x, 5.0);
+    EXPECT_EQ(mols[1]->m_Atoms[0].GetPosition().x, 5.0);
     EXPECT_EQ(mols[2]->GetBondCount(), 0);
 }
 

@@ -153,7 +153,7 @@ TEST(Snapshot, FileRoundTripAndDamagedFilesChangeNothing)
 
     const std::string full = ReadText(dir.File("a.zvb"));
     TMainModel current = TinyModel();
-    current.m_Atoms[0].m_position = {7, 7, 7};
+    current.m_Atoms[0].SetPosition({7, 7, 7});
     current.SetMultiSelect(1, true);
     TGroup<uint8_t> before;
     current.Serialize(before);

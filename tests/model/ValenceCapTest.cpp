@@ -78,7 +78,7 @@ TEST(ValenceCap, EquidistantHydrogenStaysWithTheAtomItCompletes)
 TEST(ValenceCap, MetalsKeepEveryBond)
 {
     TMainModel sandwich = FlatRing("C", 5, 1.41, false);
-    for (RAtom& a : sandwich.m_Atoms) a.m_position.z = 1.65;
+    for (RAtom& a : sandwich.m_Atoms) a.Position().z = 1.65;
     sandwich.m_Atoms.Add(RAtom::Create("Fe", 0.0, 0.0, 0.0));
     sandwich.ConnectBondsAll({});
     std::vector<std::pair<int, int>> expected = RingBonds(5, false);

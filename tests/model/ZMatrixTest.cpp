@@ -34,7 +34,7 @@ std::string EthanolPath() { return std::string(ZELVANE_SOURCE_DIR) + "/data/samp
 std::vector<RVector3> Positions(const TMainModel& model)
 {
     std::vector<RVector3> p;
-    for (const RAtom& atom : model.m_Atoms) p.push_back(atom.m_position);
+    for (const RAtom& atom : model.m_Atoms) p.push_back(atom.GetPosition());
     return p;
 }
 
@@ -233,8 +233,8 @@ void ExpectRoundTrip(TMainModel model, const std::string& what)
 
     model.ZMatrixToXYZAll();
     for (int i = 0; i < model.GetAtomCount(); ++i)
-        EXPECT_TRUE(model.m_Atoms[i].m_position.IsSimilarTo(at(i), 1e-9))
-            << what << " atom " << i << ": " << model.m_Atoms[i].m_position.GetStr() << " vs " << at(i).GetStr();
+        EXPECT_TRUE(model.m_Atoms[i].GetPosition().IsSimilarTo(at(i), 1e-9))
+            << what << " atom " << i << ": " << model.m_Atoms[i].GetPosition().GetStr() << " vs " << at(i).GetStr();
 }
 
 TEST(ZMatrixRebuild, RoundTripReproducesRealMolecules)
@@ -258,11 +258,11 @@ TEST(ZMatrixRebuild, EditedDihedralMovesOnlyLaterAtoms)
     const int k = 8; // hydroxyl hydrogen: refers to O, C, C
     const RZMatrixItem row = model.m_ZMatrix[k];
     ASSERT_EQ(Refs(row), (std::array<int, 3>{2, 1, 0}));
-    const RVector3 before = model.m_Atoms[k - 1].m_position;
+    const RVector3 before = model.m_Atoms[k - 1].GetPosition();
 
     model.m_ZMatrix[k].SetGeod3(row.GetGeod3() + 30.0);
     model.ZMatrixToXYZTail(k);
-    EXPECT_EQ(model.m_Atoms[k - 1].m_position, before);
+    EXPECT_EQ(model.m_Atoms[k - 1].GetPosition(), before);
     EXPECT_NEAR(model.GetAtomDistance(k, 2), row.GetGeod1(), 1e-12);
     EXPECT_NEAR(model.GetAtomAngle(k, 2, 1), row.GetGeod2(), 1e-9);
     EXPECT_NEAR(std::remainder(model.GetAtomDihedral(k, 2, 1, 0) - (row.GetGeod3() + 30.0), 360.0), 0.0, 1e-9);
@@ -286,7 +286,7 @@ TEST(ZMatrixRebuild, ReferencesPastTheLastAtomAreReported)
         TMainModel model = ModelOf({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {-1, 0.5, 0.5}});
         model.XYZToZMatrixAll(true);
         model.m_ZMatrix[3] = RZMatrixItem::Create(2.0, 90.0, 0.0, c.refs[0], c.refs[1], c.refs[2]);
-        const RVector3 before = model.m_Atoms[3].m_position;
+        const RVector3 before = model.m_Atoms[3].GetPosition();
         ScopedRecording recorder;
         model.ZMatrixToXYZ(3);
         ASSERT_EQ(recorder.messages.size(), 1u);
@@ -297,7 +297,7 @@ TEST(ZMatrixRebuild, ReferencesPastTheLastAtomAreReported)
             EXPECT_NEAR(model.GetAtomDistance(3, 0), 2.0, 1e-12);
             EXPECT_NEAR(model.GetAtomAngle(3, 0, 1), 90.0, 1e-9);
         } else {
-            EXPECT_EQ(model.m_Atoms[3].m_position, before);
+            EXPECT_EQ(model.m_Atoms[3].GetPosition(), before);
         }
     }
 }

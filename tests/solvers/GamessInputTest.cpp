@@ -40,7 +40,10 @@ std::vector<std::string> ParamDiff(const TGamessParam& a, const TGamessParam& b)
     return keys;
 }
 
-double Distance(const TMainModel& m, int i, int j) { return (m.m_Atoms[i].m_position - m.m_Atoms[j].m_position).Norm(); }
+double Distance(const TMainModel& m, int i, int j)
+{
+    return (m.m_Atoms[i].GetPosition() - m.m_Atoms[j].GetPosition()).Norm();
+}
 
 TMainModel ReadBack(const std::string& text)
 {
@@ -158,7 +161,7 @@ TEST(GamessInput, GeneratedInputsReadBackToTheSameKeywordsAndAtoms)
             for (int i = 0; i < molecule.GetAtomCount(); ++i) {
                 EXPECT_EQ(read.m_Atoms[i].GetNumber(), molecule.m_Atoms[i].GetNumber());
                 if (!zMatrix) {
-                    EXPECT_TRUE(read.m_Atoms[i].m_position.IsSimilarTo(molecule.m_Atoms[i].m_position, 1e-8));
+                    EXPECT_TRUE(read.m_Atoms[i].GetPosition().IsSimilarTo(molecule.m_Atoms[i].GetPosition(), 1e-8));
                 }
                 for (int j = 0; j < i; ++j) EXPECT_NEAR(Distance(read, i, j), Distance(molecule, i, j), 1e-5);
             }

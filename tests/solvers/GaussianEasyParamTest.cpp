@@ -177,7 +177,7 @@ TEST(GaussianEasyParam, LinkedJobInputEndsWithABlankLine)
     TMainModel model;
     model.m_Atoms.Add(RAtom::Create("H"));
     model.m_Atoms.Add(RAtom::Create("H"));
-    model.m_Atoms[1].m_position = {0.74, 0, 0};
+    model.m_Atoms[1].SetPosition({0.74, 0, 0});
     model.m_strList1 = raw.GetKeyword();
     TempDir dir;
     const std::string file = dir.File("h2.gjf");

@@ -260,7 +260,7 @@ TEST(GaussianOutput, OrientationLayoutsGhostsAndGarbage)
     ASSERT_TRUE(read.found);
     ASSERT_EQ(read.model.GetAtomCount(), 3);
     EXPECT_TRUE(read.model.m_Atoms[1].IsDummy());
-    EXPECT_DOUBLE_EQ(read.model.m_Atoms[1].m_position.y, 0.7572);
+    EXPECT_DOUBLE_EQ(read.model.m_Atoms[1].GetPosition().y, 0.7572);
     EXPECT_DOUBLE_EQ(read.model.m_Atoms[1].m_dChargeMulliken, 0.0);
     EXPECT_DOUBLE_EQ(read.model.m_Atoms[2].m_dChargeMulliken, 0.2);
 

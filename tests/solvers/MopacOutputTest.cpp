@@ -167,13 +167,13 @@ TEST(MopacResults, ApplyToModelOnlyWhenAtomsMatch)
     TMainModel water;
     for (const char* e : {"O", "H", "H"}) water.m_Atoms.Add(RAtom::Create(e));
     ASSERT_TRUE(prop.ApplyTo(water));
-    EXPECT_DOUBLE_EQ(water.m_Atoms[1].m_position.x, 0.9593835);
+    EXPECT_DOUBLE_EQ(water.m_Atoms[1].GetPosition().x, 0.9593835);
     EXPECT_TRUE(water.m_bHasChargeMulliken);
 
     TMainModel other;
     for (const char* e : {"O", "O", "H"}) other.m_Atoms.Add(RAtom::Create(e));
     EXPECT_FALSE(prop.ApplyTo(other));
-    EXPECT_DOUBLE_EQ(other.m_Atoms[1].m_position.x, 0.0);
+    EXPECT_DOUBLE_EQ(other.m_Atoms[1].GetPosition().x, 0.0);
 }
 
 TEST(MopacOut, ForceJobModesCarryIntensitiesAndDisplacementsInTheGeometryFrame)

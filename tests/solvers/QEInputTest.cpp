@@ -60,7 +60,7 @@ void ExpectSameStructure(const TMainModel& a, const TMainModel& b, double tol)
         }
     for (int i = 0; i < a.GetAtomCount(); ++i) {
         EXPECT_EQ(a.m_Atoms[i].GetElement(), b.m_Atoms[i].GetElement());
-        const RVector3 d = a.m_Atoms[i].m_position - b.m_Atoms[i].m_position;
+        const RVector3 d = a.m_Atoms[i].GetPosition() - b.m_Atoms[i].GetPosition();
         EXPECT_LT(std::sqrt(d * d), tol) << "atom " << i;
     }
 }
@@ -121,12 +121,12 @@ TEST_F(QEInputTest, KPointMeshes)
     // A slab: atoms spread in x and y, a vacuum gap along z.
     TMainModel slab = Cubic(5);
     slab.m_Cell.m_vector[2] = {0, 0, 20};
-    slab.m_Atoms[0].m_position = {0.5, 0.5, 1};
-    slab.m_Atoms[1].m_position = {3.0, 3.0, 2};
+    slab.m_Atoms[0].SetPosition({0.5, 0.5, 1});
+    slab.m_Atoms[1].SetPosition({3.0, 3.0, 2});
     EXPECT_EQ(GetKPByKspaceSlab(slab, 0.3), "4 4 1 0 0 0");
     TMainModel sideways = slab;
     std::swap(sideways.m_Cell.m_vector[0], sideways.m_Cell.m_vector[2]);
-    for (RAtom& a : sideways.m_Atoms) std::swap(a.m_position.x, a.m_position.z);
+    for (RAtom& a : sideways.m_Atoms) std::swap(a.Position().x, a.Position().z);
     EXPECT_EQ(GetKPByKspaceSlab(sideways, 0.3, true), "1 4 4 1 1 1");
 }
 

@@ -9,7 +9,7 @@ inline void ExpectSameAtom(const RAtom& a, const RAtom& b, int i)
 {
     SCOPED_TRACE("atom " + std::to_string(i));
     EXPECT_EQ(a.m_iParam, b.m_iParam);
-    EXPECT_EQ(a.m_position, b.m_position);
+    EXPECT_EQ(a.GetPosition(), b.GetPosition());
     EXPECT_EQ(a.m_visible, b.m_visible);
     EXPECT_EQ(a.m_replicated, b.m_replicated);
     EXPECT_EQ(a.m_occupancy, b.m_occupancy);

@@ -25,7 +25,7 @@ TEST(SceneBuilderTest, BallAndStickDrawsEveryAtomAndTheMultipleBondAsTwoSticks)
     for (int i = 0; i < 4; ++i) {
         const RSphereInstance& ball = scene.spheres[static_cast<size_t>(i)];
         const RAtom& atom = model.m_Atoms[i];
-        EXPECT_TRUE(Near(ToVector(ball.center), atom.m_position));
+        EXPECT_TRUE(Near(ToVector(ball.center), atom.GetPosition()));
         EXPECT_FLOAT_EQ(ball.radius, static_cast<float>(BallRadius(atom, DRAW_BS, param)));
         EXPECT_EQ(ball.rgba, Rgba(atom.GetRGB()));
     }
@@ -52,7 +52,7 @@ TEST(SceneBuilderTest, SticksAreCutBackToWhereTheyLeaveTheBalls)
     TMainModel model = FlatMolecule();
     TMainViewParam param;
     const RSceneGeometry scene = BuildScene(model, param, false);
-    const RVector3 c = model.m_Atoms[0].m_position, h = model.m_Atoms[3].m_position;
+    const RVector3 c = model.m_Atoms[0].GetPosition(), h = model.m_Atoms[3].GetPosition();
     const RVector3 along = (h - c).GetNormalized();
     const double r = StickRadius(DRAW_BS, param);
     auto cut = [&](int atom, double reach) {
@@ -62,7 +62,7 @@ TEST(SceneBuilderTest, SticksAreCutBackToWhereTheyLeaveTheBalls)
     EXPECT_TRUE(Near(ToVector(scene.sticks[3].from), c + along * cut(0, r)));
     EXPECT_TRUE(Near(ToVector(scene.sticks[3].to), h - along * cut(3, r)));
     // The outer rim of a double-bond stick is farther from the axis.
-    const RVector3 o = model.m_Atoms[1].m_position;
+    const RVector3 o = model.m_Atoms[1].GetPosition();
     EXPECT_TRUE(Near(ToVector(scene.sticks[0].from), c + (o - c).GetNormalized() * cut(0, 1.25 * r)));
 
     // Not at a translucent ball, which would show the stick inside it.
@@ -96,11 +96,11 @@ TEST(SceneBuilderTest, WiresAreHalfBondsInAtomColoursAndLoneAtomsAreCrosses)
     EXPECT_TRUE(Near(crossMid, {5, 5, 5}));
     EXPECT_EQ(scene.lines[0].rgba, Rgba(model.m_Atoms[4].GetRGB()));
     // C=O: carbon half, then oxygen half, meeting in the middle.
-    const RVector3 middle = (model.m_Atoms[0].m_position + model.m_Atoms[1].m_position) / 2;
-    EXPECT_TRUE(Near(ToVector(scene.lines[6].position), model.m_Atoms[0].m_position));
+    const RVector3 middle = (model.m_Atoms[0].GetPosition() + model.m_Atoms[1].GetPosition()) / 2;
+    EXPECT_TRUE(Near(ToVector(scene.lines[6].position), model.m_Atoms[0].GetPosition()));
     EXPECT_TRUE(Near(ToVector(scene.lines[7].position), middle));
     EXPECT_EQ(scene.lines[6].rgba, Rgba(model.m_Atoms[0].GetRGB()));
-    EXPECT_TRUE(Near(ToVector(scene.lines[8].position), model.m_Atoms[1].m_position));
+    EXPECT_TRUE(Near(ToVector(scene.lines[8].position), model.m_Atoms[1].GetPosition()));
     EXPECT_TRUE(Near(ToVector(scene.lines[9].position), middle));
     EXPECT_EQ(scene.lines[8].rgba, Rgba(model.m_Atoms[1].GetRGB()));
 
@@ -290,7 +290,7 @@ TEST(SceneBuilderTest, MarksFollowTheSwitches)
     param.m_bDrawMark = true;
     const std::vector<RSphereInstance> shells = BuildMarks(model, param, false);
     // The first mark's shell is around atom 2 and larger than its ball.
-    EXPECT_TRUE(Near(ToVector(shells[0].center), model.m_Atoms[2].m_position));
+    EXPECT_TRUE(Near(ToVector(shells[0].center), model.m_Atoms[2].GetPosition()));
     EXPECT_GT(shells[0].radius, BallRadius(model.m_Atoms[2], DRAW_BS, param));
     EXPECT_LT(shells[0].rgba[3], 255);
     EXPECT_NE(shells[0].rgba, shells[1].rgba);
@@ -315,11 +315,11 @@ TEST(SceneBuilderTest, AtomArrowsRunFromEachMovingAtom)
     ASSERT_EQ(scene.sticks.size(), bonds + 6);
     const RStickInstance& shaft = scene.sticks[bonds];
     const RStickInstance& head = scene.sticks[bonds + 1];
-    EXPECT_TRUE(Near(ToVector(shaft.from), model.m_Atoms[0].m_position));
-    EXPECT_TRUE(Near(ToVector(head.to), model.m_Atoms[0].m_position + RVector3{0, 0, 1}));
+    EXPECT_TRUE(Near(ToVector(shaft.from), model.m_Atoms[0].GetPosition()));
+    EXPECT_TRUE(Near(ToVector(head.to), model.m_Atoms[0].GetPosition() + RVector3{0, 0, 1}));
     EXPECT_TRUE(Near(ToVector(shaft.to), ToVector(head.from)));
     EXPECT_GT(head.radius, shaft.radius);
-    EXPECT_TRUE(Near(ToVector(scene.sticks[bonds + 5].to), model.m_Atoms[3].m_position + RVector3{0, -2, 0}));
+    EXPECT_TRUE(Near(ToVector(scene.sticks[bonds + 5].to), model.m_Atoms[3].GetPosition() + RVector3{0, -2, 0}));
 
     param.m_atomArrows.pop_back();
     EXPECT_EQ(BuildScene(model, param, false).sticks.size(), bonds);

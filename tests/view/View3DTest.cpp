@@ -47,7 +47,7 @@ struct RViewFixture {
         const RVector3 p = (pane ? pane : Main())->Projection().WorldToPixel(v);
         return {static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y))};
     }
-    QPoint PixelOfAtom(int i) const { return PixelOf(model.m_Atoms[i].m_position); }
+    QPoint PixelOfAtom(int i) const { return PixelOf(model.m_Atoms[i].GetPosition()); }
     QImage Grab() const { return Main()->GrabImage(); }
 };
 
@@ -111,11 +111,11 @@ private slots:
             const QColor color = ToQColor(atom.GetRGB());
             if (drawMethod == DRAW_WIRE) {
                 // Each half of the bond to the carbon in its own atom's colour.
-                const RVector3 carbon = f.model.m_Atoms[0].m_position;
-                const RVector3 towardCarbon = atom.m_position + (carbon - atom.m_position) * 0.25;
+                const RVector3 carbon = f.model.m_Atoms[0].GetPosition();
+                const RVector3 towardCarbon = atom.GetPosition() + (carbon - atom.GetPosition()) * 0.25;
                 if (i > 0) QVERIFY2(ColorNear(image, f.PixelOf(towardCarbon), color), atom.GetElement().c_str());
                 // No ball beside the atom.
-                const RVector3 beside = atom.m_position + RVector3{0, 0.09, 0} * (i == 2 ? -1 : 1);
+                const RVector3 beside = atom.GetPosition() + RVector3{0, 0.09, 0} * (i == 2 ? -1 : 1);
                 QCOMPARE(image.pixelColor(f.PixelOf(beside)), back);
                 continue;
             }
@@ -125,8 +125,8 @@ private slots:
             const RVector3 away[] = {{}, {0, 1, 0}, {-0.6, 0.8, 0}, {-0.6, -0.8, 0}};
             if (i == 0) continue;
             const double r = BallRadius(atom, drawMethod, param);
-            QCOMPARE(image.pixelColor(f.PixelOf(atom.m_position + away[i] * (r * 0.8))), color);
-            QCOMPARE(image.pixelColor(f.PixelOf(atom.m_position + away[i] * (r * 1.1 + 0.02))), back);
+            QCOMPARE(image.pixelColor(f.PixelOf(atom.GetPosition() + away[i] * (r * 0.8))), color);
+            QCOMPARE(image.pixelColor(f.PixelOf(atom.GetPosition() + away[i] * (r * 1.1 + 0.02))), back);
         }
     }
 
@@ -148,15 +148,15 @@ private slots:
 
         // Close up on the oxygen, its ball far wider than any sprite.
         TCamera camera = f.Main()->Camera();
-        camera.MoveTo(oxygen.m_position);
+        camera.MoveTo(oxygen.GetPosition());
         f.Main()->SetCamera(camera);
         f.Main()->Zoom(14);
         QVERIFY(2 * r / f.Main()->Projection().AngstromPerPixel() > 256);
         const QImage image = f.Grab();
         QVERIFY(image.save(ShotPath("view-close-up")));
         QCOMPARE(image.pixelColor(f.PixelOfAtom(1)), red);
-        QCOMPARE(image.pixelColor(f.PixelOf(oxygen.m_position + RVector3{0, 0.95 * r, 0})), red);
-        QCOMPARE(image.pixelColor(f.PixelOf(oxygen.m_position + RVector3{0, 1.05 * r, 0})), back);
+        QCOMPARE(image.pixelColor(f.PixelOf(oxygen.GetPosition() + RVector3{0, 0.95 * r, 0})), red);
+        QCOMPARE(image.pixelColor(f.PixelOf(oxygen.GetPosition() + RVector3{0, 1.05 * r, 0})), back);
     }
 
     // Frames leave out balls that nearer ones hide; one that peeks out must still show.
@@ -166,8 +166,8 @@ private slots:
         const RAtom oxygen = f.model.m_Atoms[1], nitrogen = f.model.m_Atoms[2]; // copies: atoms are added
         const RVector3 upLeft = RVector3{-1, 1, 0}.GetNormalized();
         // A fluorine right behind the slightly larger oxygen, a chlorine behind the nitrogen but larger and off to the side.
-        f.model.m_Atoms.Add(RAtom::Create(9, oxygen.m_position + RVector3{0, 0, -2}));
-        f.model.m_Atoms.Add(RAtom::Create(17, nitrogen.m_position + upLeft * 0.2 + RVector3{0, 0, -2}));
+        f.model.m_Atoms.Add(RAtom::Create(9, oxygen.GetPosition() + RVector3{0, 0, -2}));
+        f.model.m_Atoms.Add(RAtom::Create(17, nitrogen.GetPosition() + upLeft * 0.2 + RVector3{0, 0, -2}));
         f.view->ModelChanged();
         f.view->FitToWindow();
         const TMainViewParam& param = f.view->ViewParam();
@@ -177,7 +177,7 @@ private slots:
         QCOMPARE(image.pixelColor(f.PixelOfAtom(1)), ToQColor(oxygen.GetRGB()));
         QCOMPARE(image.pixelColor(f.PixelOfAtom(2)), ToQColor(nitrogen.GetRGB()));
         const double rN = BallRadius(nitrogen, DRAW_BS, param), rCl = BallRadius(f.model.m_Atoms[5], DRAW_BS, param);
-        const RVector3 peeking = nitrogen.m_position + upLeft * ((rN + 0.2 + rCl) / 2);
+        const RVector3 peeking = nitrogen.GetPosition() + upLeft * ((rN + 0.2 + rCl) / 2);
         QCOMPARE(image.pixelColor(f.PixelOf(peeking)), ToQColor(f.model.m_Atoms[5].GetRGB()));
     }
 
@@ -221,7 +221,7 @@ private slots:
                 for (int i = 0; i < f.model.GetAtomCount(); ++i) {
                     const RAtom& atom = f.model.m_Atoms[i];
                     const double r = BallRadius(atom, DRAW_BS, f.view->ViewParam());
-                    const RVector3 oc = ray.origin - atom.m_position;
+                    const RVector3 oc = ray.origin - atom.GetPosition();
                     const double b = oc * ray.direction, miss = std::sqrt(std::max(oc.Norm2() - b * b, 0.0));
                     unsure = unsure || std::fabs(miss - r) < grazing;
                     if (miss >= r) continue;
@@ -268,7 +268,7 @@ private slots:
             const double turn = angle(rng);
             const int first = cloud.GetAtomCount();
             for (int i = 0; i < molecule.GetAtomCount(); ++i) {
-                RVector3 p = molecule.m_Atoms[i].m_position;
+                RVector3 p = molecule.m_Atoms[i].GetPosition();
                 p.Rotate(axis, turn);
                 cloud.m_Atoms.Add(RAtom::Create(molecule.m_Atoms[i].GetNumber(), p + at));
             }
@@ -370,7 +370,7 @@ private slots:
         QVERIFY(std::fabs(param.m_dFactorZoom / zoom - 1.1) < 1e-9);
 
         // Inside the oxygen's ball, off its bond.
-        const RVector3 inBall = f.model.m_Atoms[1].m_position + RVector3{0, 0.2, 0};
+        const RVector3 inBall = f.model.m_Atoms[1].GetPosition() + RVector3{0, 0.2, 0};
         const QColor red = ToQColor(f.model.m_Atoms[1].GetRGB());
         QVERIFY(param.m_bForceWire);
         QCOMPARE(f.Grab().pixelColor(f.PixelOf(inBall)), ToQColor(param.m_rgbBack));
@@ -396,7 +396,7 @@ private slots:
             const QImage image = view->GrabImage();
             QVERIFY(CountColor(image, red) > 0);
             // A click on the oxygen in a side pane picks it too.
-            QTest::mouseClick(view, Qt::LeftButton, {}, f.PixelOf(f.model.m_Atoms[1].m_position + z * 0.3, view));
+            QTest::mouseClick(view, Qt::LeftButton, {}, f.PixelOf(f.model.m_Atoms[1].GetPosition() + z * 0.3, view));
         }
         QCOMPARE(f.picked, (std::vector<int>{1, 1}));
         const QImage all = f.view->GrabImage();
@@ -426,7 +426,7 @@ private slots:
         QVERIFY(image.save(ShotPath("view-marks-labels")));
         // The mark's shell tints the background just outside the oxygen's ball.
         const double r = BallRadius(f.model.m_Atoms[1], DRAW_BS, param);
-        const QColor shell = image.pixelColor(f.PixelOf(f.model.m_Atoms[1].m_position + RVector3{0, -(r + 0.1), 0}));
+        const QColor shell = image.pixelColor(f.PixelOf(f.model.m_Atoms[1].GetPosition() + RVector3{0, -(r + 0.1), 0}));
         QVERIFY2(shell.blue() < 200 && shell.red() > 210, qPrintable(shell.name()));
         QVERIFY(CountColor(image, text) > 20);
     }

@@ -18,10 +18,10 @@ TEST(ViewSceneTest, PickingFollowsTheStructureAfterAChange)
     scene.SetModel(&model);
     const uint64_t before = scene.Version();
     const TViewProjection projection = LookDownZ(scene);
-    const RVector3 at = projection.WorldToPixel(model.m_Atoms[1].m_position);
+    const RVector3 at = projection.WorldToPixel(model.m_Atoms[1].GetPosition());
     EXPECT_EQ(scene.Pick(projection, at.x, at.y), 1);
 
-    model.m_Atoms[1].m_position = {6, 6, 0};
+    model.m_Atoms[1].SetPosition({6, 6, 0});
     scene.StructureChanged();
     EXPECT_GT(scene.Version(), before);
     const TViewProjection moved = LookDownZ(scene);
@@ -46,7 +46,7 @@ TEST(ViewSceneTest, LargeStructuresAndFastZoomingDrawWires)
     EXPECT_TRUE(scene.Geometry(false).spheres.empty());
     // Still pickable.
     const TViewProjection projection = LookDownZ(scene);
-    const RVector3 at = projection.WorldToPixel(model.m_Atoms[2].m_position);
+    const RVector3 at = projection.WorldToPixel(model.m_Atoms[2].GetPosition());
     EXPECT_EQ(scene.Pick(projection, at.x, at.y), 2);
 }
 

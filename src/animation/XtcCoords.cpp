@@ -153,23 +153,39 @@ int SizeOfInts(int nints, const unsigned* sizes)
 // Wrapping addition: a damaged file must not overflow a signed integer.
 int Plus(int a, int b) { return static_cast<int>(static_cast<unsigned>(a) + static_cast<unsigned>(b)); }
 
+
+// The bit widths of the integer coordinates between minint and maxint: all
+// three packed together in bitsize bits, or, when a range is wider than 24
+// bits, each in bitsizeint[k] bits with bitsize 0. False for a range that is
+// empty or wider than 32 bits.
+struct RCoordWidths {
+    unsigned sizeint[3] = {};
+    int bitsizeint[3] = {};
+    int bitsize = 0;
+};
+
+bool WidthsOf(const std::array<int32_t, 3>& minint, const std::array<int32_t, 3>& maxint, RCoordWidths& out)
+{
+    for (int k = 0; k < 3; ++k) {
+        const long long range = static_cast<long long>(maxint[k]) - minint[k] + 1;
+        if (range <= 0 || range > 0xffffffffLL) return false;
+        out.sizeint[k] = static_cast<unsigned>(range);
+    }
+    if ((out.sizeint[0] | out.sizeint[1] | out.sizeint[2]) > 0xffffff) {
+        for (int k = 0; k < 3; ++k) out.bitsizeint[k] = SizeOfInt(out.sizeint[k]);
+    } else {
+        out.bitsize = SizeOfInts(3, out.sizeint);
+    }
+    return true;
+}
+
 } // namespace
 
 bool DecompressXtcCoords(const RXtcBlock& block, int natoms, int32_t* out, std::string& why)
 {
-    unsigned sizeint[3];
-    int bitsizeint[3] = {};
-    for (int k = 0; k < 3; ++k) {
-        const long long range = static_cast<long long>(block.maxint[k]) - block.minint[k] + 1;
-        if (range <= 0 || range > 0xffffffffLL) return why = "invalid coordinate range", false;
-        sizeint[k] = static_cast<unsigned>(range);
-    }
-    int bitsize = 0;
-    if ((sizeint[0] | sizeint[1] | sizeint[2]) > 0xffffff) {
-        for (int k = 0; k < 3; ++k) bitsizeint[k] = SizeOfInt(sizeint[k]);
-    } else {
-        bitsize = SizeOfInts(3, sizeint);
-    }
+    RCoordWidths widths;
+    if (!WidthsOf(block.minint, block.maxint, widths)) return why = "invalid coordinate range", false;
+    const auto& [sizeint, bitsizeint, bitsize] = widths;
     int smallidx = block.smallidx;
     if (smallidx < kFirstIdx || smallidx >= kLastIdx) return why = "invalid small-integer index", false;
     int smaller = kMagicInts[std::max(kFirstIdx, smallidx - 1)] / 2;
@@ -300,19 +316,9 @@ bool CompressXtcCoords(int32_t* ints, int natoms, RXtcPacked& out, std::string& 
         }
         if (i > 0) mindiff = std::min(mindiff, Distance(p, p - 3, 0) + Distance(p, p - 3, 1) + Distance(p, p - 3, 2));
     }
-    unsigned sizeint[3];
-    int bitsizeint[3] = {};
-    for (int k = 0; k < 3; ++k) {
-        const long long range = static_cast<long long>(maxint[k]) - minint[k] + 1;
-        if (range > 0xffffffffLL) return why = "the coordinates span too wide a range", false;
-        sizeint[k] = static_cast<unsigned>(range);
-    }
-    int bitsize = 0;
-    if ((sizeint[0] | sizeint[1] | sizeint[2]) > 0xffffff) {
-        for (int k = 0; k < 3; ++k) bitsizeint[k] = SizeOfInt(sizeint[k]);
-    } else {
-        bitsize = SizeOfInts(3, sizeint);
-    }
+    RCoordWidths widths;
+    if (!WidthsOf(minint, maxint, widths)) return why = "the coordinates span too wide a range", false;
+    const auto& [sizeint, bitsizeint, bitsize] = widths;
     // The smallest step between neighbours sets the first size of the small differences.
     int smallidx = kFirstIdx;
     while (smallidx < kLastIdx - 1 && kMagicInts[smallidx] < mindiff) ++smallidx;

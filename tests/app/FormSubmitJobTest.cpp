@@ -27,14 +27,8 @@ class FormSubmitJobTest : public QObject {
 
     TRemoteProfile Profile() const
     {
-        TRemoteProfile p;
-        p.sName = "loopback";
-        p.sHostname = "127.0.0.1";
-        p.sSSHPort = std::to_string(m_server.Port());
-        p.sLoginID = m_server.User();
-        p.sKey = m_server.ClientKey();
+        TRemoteProfile p = m_server.LoopbackProfile();
         p.sPasswd = "Never-Shown-7";
-        p.sQueue = "Run";
         p.sSolver = "mopac";
         p.sRemoteDirProj = (m_tmp.Path() / "root").string();
         return p;

@@ -27,12 +27,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_server.Start()) << m_server.Error();
-        m_profile.sName = "loopback";
-        m_profile.sHostname = "127.0.0.1";
-        m_profile.sSSHPort = std::to_string(m_server.Port());
-        m_profile.sLoginID = m_server.User();
-        m_profile.sKey = m_server.ClientKey();
-        m_profile.sQueue = "Run";
+        m_profile = m_server.LoopbackProfile();
         m_profile.sRemoteDirProj = m_tmp.File("remote root");
         // A project name no shell may see unquoted.
         m_projFile = ProjFileOf(m_tmp.File("local"), "de mo'$(touch canary)");

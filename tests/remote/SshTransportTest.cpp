@@ -31,17 +31,7 @@ protected:
         fs::copy_file(m_server.KnownHosts(), m_knownHosts);
     }
 
-    TRemoteProfile Profile() const
-    {
-        TRemoteProfile p;
-        p.sName = "loopback";
-        p.sHostname = "127.0.0.1";
-        p.sSSHPort = std::to_string(m_server.Port());
-        p.sLoginID = m_server.User();
-        p.sKey = m_server.ClientKey();
-        p.sQueue = "Run";
-        return p;
-    }
+    TRemoteProfile Profile() const { return m_server.LoopbackProfile(); }
 
     std::string Fingerprint() const
     {

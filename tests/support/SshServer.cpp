@@ -49,3 +49,15 @@ std::string TSshServer::User() const
     const passwd* pw = getpwuid(getuid());
     return pw ? pw->pw_name : "root";
 }
+
+TRemoteProfile TSshServer::LoopbackProfile() const
+{
+    TRemoteProfile p;
+    p.sName = "loopback";
+    p.sHostname = "127.0.0.1";
+    p.sSSHPort = std::to_string(m_port);
+    p.sLoginID = User();
+    p.sKey = ClientKey();
+    p.sQueue = "Run";
+    return p;
+}

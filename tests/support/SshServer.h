@@ -1,4 +1,6 @@
 #pragma once
+#include "jobs/RemoteProfile.h"
+
 #include <string>
 
 // A private sshd on 127.0.0.1 for one test, as the current user, started by
@@ -23,6 +25,8 @@ public:
     // known_hosts naming this server with its current key.
     std::string KnownHosts() const { return m_folder + "/known_hosts"; }
     std::string HostPublicKey() const { return m_folder + "/host_ed25519.pub"; }
+    // A "Run" profile named "loopback" that logs in here as User() with the client key.
+    TRemoteProfile LoopbackProfile() const;
 
 private:
     std::string m_folder;

@@ -3,10 +3,12 @@
 #include "fileio/ModelFile.h"
 #include "jobs/ProjJob.h"
 #include "jobs/ProjOpen.h"
+#include "model/AtomicFile.h"
 #include "model/MainModel.h"
 #include "support/LocalJobSetting.h"
 #include "support/RecordingInteraction.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <filesystem>
@@ -198,7 +201,7 @@ private slots:
             QMetaObject::invokeMethod(editor, "accept", Qt::QueuedConnection);
         });
         QTest::mouseClick(form.DetailButton(), Qt::LeftButton);
-        QVERIFY(shown.startsWith("PM7") || shown.contains("EF"));
+        QVERIFY(shown.contains("EF"));
         QCOMPARE(shown.toStdString(), form.Steps()[0].GetValStr("PARAMBEFOREDETAIL"));
         QCOMPARE(form.DetailButton()->text(), QString("Details... (modified)"));
         QVERIFY(form.grab().save("/tmp/wflowdetail.png"));
@@ -265,7 +268,8 @@ private slots:
                                   [&](const std::string& folder, RSaveProjResult& files) {
                                       std::string error;
                                       files.m_sJobScript = "run.sh";
-                                      return SaveModelFile(folder + "/input.zvm", name == "first" ? ammonia : water,
+                                      return WriteFileAtomically(folder + "/run.sh", "true\n") &&
+                                             SaveModelFile(folder + "/input.zvm", name == "first" ? ammonia : water,
                                                            error);
                                   }));
         const std::vector<std::string> folders = proj.GetListWorkDir();
@@ -275,8 +279,9 @@ private slots:
             int atoms;
             std::string from; // empty: from nothing
         };
-        for (const Case& c : {Case{EMsgResult::No, folders[0], 3, ""}, Case{EMsgResult::Yes, folders[0], 4, folders[0]},
-                              Case{EMsgResult::Yes, "", 3, folders[1]}}) {
+        // Without a selection the latest folder is the one.
+        for (const Case& c : {Case{EMsgResult::Yes, "", 3, folders[1]}, Case{EMsgResult::No, folders[0], 3, ""},
+                              Case{EMsgResult::Yes, folders[0], 4, folders[0]}}) {
             TFormCommonWFlowSetting form(MopacWFlowFamily(), water, nullptr, prefs.path().toStdString());
             recording.answers = {c.answer};
             QCOMPARE(form.AskContinue(proj, c.selected), !c.from.empty());

@@ -3,7 +3,6 @@
 #include "model/Message.h"
 #include "model/NumberText.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <set>
 

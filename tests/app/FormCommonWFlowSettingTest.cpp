@@ -263,13 +263,13 @@ private slots:
         ammonia.m_Atoms.Add(RAtom::Create("N", {0, 0, 0}));
         for (const RVector3& h : {RVector3{1.0, 0, -0.3}, RVector3{-0.5, 0.87, -0.3}, RVector3{-0.5, -0.87, -0.3}})
             ammonia.m_Atoms.Add(RAtom::Create("H", h));
-        for (const std::string& name : {"first", "second"})
+        for (const char* name : {"first", "second"})
             QVERIFY(CreateProjJob(proj, ERemoteSolver::SOLVER_MOPAC, "EF", LocalSetting(),
                                   [&](const std::string& folder, RSaveProjResult& files) {
                                       std::string error;
                                       files.m_sJobScript = "run.sh";
                                       return WriteFileAtomically(folder + "/run.sh", "true\n") &&
-                                             SaveModelFile(folder + "/input.zvm", name == "first" ? ammonia : water,
+                                             SaveModelFile(folder + "/input.zvm", std::string(name) == "first" ? ammonia : water,
                                                            error);
                                   }));
         const std::vector<std::string> folders = proj.GetListWorkDir();

@@ -89,7 +89,7 @@ TEST(WFlowPreset, AddingRefusesBlankNamesAndReplacesOnlyWhenAllowed)
         EXPECT_EQ(recording.messages.back().type == EMsgType::Information, c.replaced);
         EXPECT_EQ(presets.Names().size(), 3u);
         EXPECT_EQ(Tasks(presets.Presets()[0]),
-                  c.replaced ? std::vector<std::string>{"Energy"} : std::vector<std::string>{"Optimize", "IR"});
+                  (c.replaced ? std::vector<std::string>{"Energy"} : std::vector<std::string>{"Optimize", "IR"}));
     }
     EXPECT_NE(recording.messages[2].text.find("\"Optimize+IR\" already exists"), std::string::npos);
 }

@@ -232,7 +232,7 @@ void TFormCommonWFlowSetting::ShowDetail()
     const int s = m_stepList->currentRow();
     if (s < 0 || !m_family.m_rawText) return;
     const TCommonWFlowParam& step = m_steps[static_cast<size_t>(s)];
-    const std::string text = step.IsRawModified() ? step.GetValStr("RAWPARAM") : SimpleText(s);
+    const std::string text = step.IsRawModified() ? step.RawParamText() : SimpleText(s);
     TFormWFlowDetail editor("Details of Step " + QString::number(s + 1), QString::fromStdString(text), this);
     if (editor.exec() == QDialog::Accepted) ApplyDetail(editor.Text()->toPlainText().toStdString());
 }

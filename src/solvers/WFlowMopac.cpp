@@ -2,7 +2,6 @@
 #include "solvers/WFlowFamily.h"
 #include "solvers/WFlowParam.h"
 
-#include <sstream>
 
 namespace {
 
@@ -23,10 +22,7 @@ TMopacParam MopacStepParam(const TMainModel& model, const TCommonWFlowParam& ste
     TMopacParam param = MopacJobParam(model);
     if (step.IsRawModified()) {
         // Keywords edited by hand are taken as they stand, task included.
-        std::vector<std::string> lines;
-        std::istringstream raw(step.GetValStr("RAWPARAM"));
-        for (std::string line; std::getline(raw, line);) lines.push_back(line);
-        param.SetFromKeyword(lines);
+        param.SetFromKeyword(SplitWFlowLines(step.GetValStr("RAWPARAM")));
     } else {
         for (const std::string& key : step.SolverKeys()) param.SetVal(key, step.GetValStr(key));
         for (const RMopacTask& task : kTasks)

@@ -115,13 +115,22 @@ TCommonWFlowParam::TCommonWFlowParam(const TParamCommon& solverParam, const std:
 
 void TCommonWFlowParam::EditRawParam(const std::string& before, const std::string& edited)
 {
-    if (edited == before) {
+    // Kept as lines, the keyword framework's own form of a multi-line value.
+    const std::vector<std::string> editedLines = SplitWFlowLines(edited), beforeLines = SplitWFlowLines(before);
+    if (editedLines == beforeLines) {
         DiscardRawParam();
         return;
     }
-    SetVal("PARAMBEFOREDETAIL", before);
-    SetVal("RAWPARAM", edited);
+    SetVal("PARAMBEFOREDETAIL", beforeLines);
+    SetVal("RAWPARAM", editedLines);
     SetVal("MODIFYRAW", true);
+}
+
+std::string TCommonWFlowParam::RawParamText() const
+{
+    std::string text;
+    for (const std::string& line : SplitWFlowLines(GetValStr("RAWPARAM"))) text += line + "\n";
+    return text;
 }
 
 void TCommonWFlowParam::DiscardRawParam()

@@ -70,6 +70,8 @@ public:
     // The detailed editor closed on edited, opened on before (the text of the
     // simple settings); modified only when they differ.
     void EditRawParam(const std::string& before, const std::string& edited);
+    // The hand-edited keyword text, one "\n" after each line.
+    std::string RawParamText() const;
     // Drops the hand edits: the simple settings rule again.
     void DiscardRawParam();
     bool IsValid(int stepIndex, int numSteps);

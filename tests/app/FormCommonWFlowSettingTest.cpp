@@ -202,7 +202,8 @@ private slots:
         });
         QTest::mouseClick(form.DetailButton(), Qt::LeftButton);
         QVERIFY(shown.contains("EF"));
-        QCOMPARE(shown.toStdString(), form.Steps()[0].GetValStr("PARAMBEFOREDETAIL"));
+        QCOMPARE(shown.toStdString(), form.SimpleText(0));
+        QCOMPARE(form.Steps()[0].RawParamText(), std::string("PM7 EF\nby hand\n\n"));
         QCOMPARE(form.DetailButton()->text(), QString("Details... (modified)"));
         QVERIFY(form.grab().save("/tmp/wflowdetail.png"));
 

@@ -61,7 +61,7 @@ TEST(WFlowPreset, BuiltInPresetsStandInUntilAnAddedOneIsKeptInTheFile)
     EXPECT_EQ(back.m_name, "Energy then IR");
     EXPECT_TRUE(back.m_set.m_steps[1].IsRawModified());
     EXPECT_EQ(back.m_set.m_steps[1].GetValStr("RAWPARAM"), mine.m_steps[1].GetValStr("RAWPARAM"));
-    EXPECT_EQ(back.m_set.m_steps[1].GetValStr("RAWPARAM").rfind("PM7 FORCE\nhand-made", 0), 0u);
+    EXPECT_EQ(back.m_set.m_steps[1].RawParamText(), "PM7 FORCE\nhand-made\n");
     ASSERT_EQ(back.m_set.m_scans.size(), 1u);
     EXPECT_EQ(back.m_set.m_scans[0].GetValues(), (std::vector<std::string>{"0", "1"}));
     EXPECT_TRUE(back.m_set.m_scanOn);

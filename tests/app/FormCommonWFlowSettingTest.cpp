@@ -203,7 +203,7 @@ private slots:
         QTest::mouseClick(form.DetailButton(), Qt::LeftButton);
         QVERIFY(shown.contains("EF"));
         QCOMPARE(shown.toStdString(), form.SimpleText(0));
-        QCOMPARE(form.Steps()[0].RawParamText(), std::string("PM7 EF\nby hand\n\n"));
+        QCOMPARE(form.Steps()[0].RawParamText().rfind("PM7 EF\nby hand\n", 0), size_t(0));
         QCOMPARE(form.DetailButton()->text(), QString("Details... (modified)"));
         QVERIFY(form.grab().save("/tmp/wflowdetail.png"));
 

@@ -19,6 +19,7 @@
 #include "solvers/KeywordJob.h"
 #include "solvers/NWChemJob.h"
 #include "solvers/QEJob.h"
+#include "solvers/WFlowPreset.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -126,7 +127,23 @@ std::optional<std::vector<TCommonWFlowParam>> WorkflowSteps(const RWFlowFamily& 
     return steps;
 }
 
-bool RunWorkflow(const std::string& solver, const TMainModel& model, RBatchSession& session,
+// The steps and scans of the user's preset of -workflowpreset.
+std::optional<RWFlowSet> PresetSteps(const RWFlowFamily& family, const TMainModel& model, const std::string& name)
+{
+    TWFlowPresetFile presets(TWFlowPresetFile::PathIn(TEnv::GetUserPrefPath(), family), family,
+                             TCommonWFlowParam(*family.m_newParam(model), family.TaskNames()));
+    if (!presets.Load()) return std::nullopt;
+    const int index = presets.IndexOf(name);
+    if (index < 0) {
+        Console("ERROR: " + name + " is not a " + family.m_name + " workflow preset (" + Joined(presets.Names()) + ")");
+        return std::nullopt;
+    }
+    RWFlowSet set = presets.Presets()[static_cast<size_t>(index)].m_set;
+    if (!set.m_scanOn) set.m_scans.clear();
+    return set;
+}
+
+bool RunWorkflow(const std::string& solver, const TMainModel& screen, RBatchSession& session,
                  const RSpotJobSetting& setting)
 {
     const RWFlowFamily* family = WFlowFamilyOf(solver);
@@ -138,11 +155,23 @@ bool RunWorkflow(const std::string& solver, const TMainModel& model, RBatchSessi
     request.m_family = family;
     request.m_setting = setting;
     request.m_selectFrame = session.m_selectFrame;
-    for (const auto& [key, values] : session.m_scans)
-        request.m_scans.emplace_back(key, values, static_cast<int>(request.m_scans.size()) + 1);
-    std::optional<std::vector<TCommonWFlowParam>> steps = WorkflowSteps(*family, model, session, request.m_scans);
-    if (!steps) return false;
-    request.m_steps = std::move(*steps);
+    TMainModel model = screen;
+    if (!session.m_continueFrom.empty()) {
+        request.m_workDirInit = LoadWFlowContinuation(*session.m_proj, session.m_continueFrom, model);
+        if (request.m_workDirInit.empty()) return false;
+    }
+    if (!session.m_workflowPreset.empty()) {
+        std::optional<RWFlowSet> preset = PresetSteps(*family, model, session.m_workflowPreset);
+        if (!preset) return false;
+        request.m_steps = std::move(preset->m_steps);
+        request.m_scans = std::move(preset->m_scans);
+    } else {
+        for (const auto& [key, values] : session.m_scans)
+            request.m_scans.emplace_back(key, values, static_cast<int>(request.m_scans.size()) + 1);
+        std::optional<std::vector<TCommonWFlowParam>> steps = WorkflowSteps(*family, model, session, request.m_scans);
+        if (!steps) return false;
+        request.m_steps = std::move(*steps);
+    }
     std::optional<RWFlowGenerated> generated = GenerateWFlow(*session.m_proj, model, std::move(request));
     if (!generated || !StartWFlow(*session.m_proj, *generated, setting, true)) return false;
     Console("Wrote " + generated->m_settingFile);
@@ -177,7 +206,8 @@ bool RunSolver(const std::string& solver, TMainModel& model, RBatchSession& sess
             return false;
         }
     }
-    if (!session.m_workflowTasks.empty()) return RunWorkflow(solver, model, session, setting);
+    if (!session.m_workflowTasks.empty() || !session.m_workflowPreset.empty())
+        return RunWorkflow(solver, model, session, setting);
     const std::optional<RProjJob> job = GenerateJob(solver, model, session, setting);
     if (!job) return false;
     const bool started = setting.IsLocal() ? StartProjJob(*session.m_proj, *job, setting.m_nProc, true)
@@ -390,18 +420,28 @@ std::optional<bool> RunJobOption(const std::string& option, const std::vector<st
         session.m_keywords = args.front();
         return true;
     }
-    if (option == "-workflow" || option == "-scan") {
+    if (option == "-workflow" || option == "-scan" || option == "-workflowpreset" || option == "-continue") {
         if (session.m_job) {
             Console("ERROR: " + option + " must come before the -run it applies to");
             return false;
         }
         if (option == "-scan") return AddScan(args.front(), session);
-        session.m_workflowTasks = SplitTasks(args.front());
+        if (option == "-workflowpreset") session.m_workflowPreset = args.front();
+        else if (option == "-continue") session.m_continueFrom = args.front();
+        else session.m_workflowTasks = SplitTasks(args.front());
         return true;
     }
     if (option == "-run") {
         if (!session.m_scans.empty() && session.m_workflowTasks.empty()) {
             Console("ERROR: -scan needs -workflow");
+            return false;
+        }
+        if (!session.m_workflowTasks.empty() && !session.m_workflowPreset.empty()) {
+            Console("ERROR: -workflow and -workflowpreset cannot be used together");
+            return false;
+        }
+        if (!session.m_continueFrom.empty() && session.m_workflowTasks.empty() && session.m_workflowPreset.empty()) {
+            Console("ERROR: -continue needs -workflow or -workflowpreset");
             return false;
         }
         return RunSolver(args.front(), model, session);

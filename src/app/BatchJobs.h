@@ -24,6 +24,8 @@ struct RBatchSession {
     // "-workflow" and "-scan": the next "-run" makes a workflow of these steps.
     std::vector<std::string> m_workflowTasks;
     std::vector<std::pair<std::string, std::vector<std::string>>> m_scans;
+    std::string m_workflowPreset; // "-workflowpreset": the steps and scans of the user's preset
+    std::string m_continueFrom;   // "-continue": the working folder the first step continues from
     std::optional<RWFlowGenerated> m_workflow;
     // After "-wait": each working folder of the workflow, for "-json".
     RJson m_workflowSteps = RJson::MakeArray();
@@ -31,7 +33,8 @@ struct RBatchSession {
     std::function<bool(int, TMainModel&)> m_selectFrame;
 };
 
-// "-profile NAME", "-lammpspreset NAME", "-keywords FILE", "-workflow TASKS", "-scan KEY=V1,V2,...", "-run SOLVER", "-wait",
+// "-profile NAME", "-lammpspreset NAME", "-keywords FILE", "-workflow TASKS", "-scan KEY=V1,V2,...",
+// "-workflowpreset NAME", "-continue WORKDIR", "-run SOLVER", "-wait",
 // "-mopac1", "-mopac2", "-mopac3"; false after a console message. Other options: nullopt.
 std::optional<bool> RunJobOption(const std::string& option, const std::vector<std::string>& args, TMainModel& model,
                                  RBatchSession& session);

@@ -57,6 +57,8 @@ constexpr std::array kOptions = std::to_array<ROption>({
     {"-transfer", 1, "File name for -transfer is not specified.", "FILE", "run the transfer script FILE (cd, lcd, put, get, mget, chmod, quit; one command a line) on the server profile of -profile"},
     {"-workflow", 1, "Tasks for -workflow are not specified.", "TASKS", "make the next -run a workflow: TASKS as Optimize,IR, each step continuing from the one before"},
     {"-scan", 1, "Parameter for -scan is not specified.", "KEY=V1,V2,...", "repeat the workflow for each value of keyword KEY (repeatable: every combination)"},
+    {"-workflowpreset", 1, "Preset name for -workflowpreset is not specified.", "NAME", "make the next -run a workflow of the steps (and scan) of the user's workflow preset NAME"},
+    {"-continue", 1, "Working folder for -continue is not specified.", "WORKDIR", "with -workflow or -workflowpreset: the first step continues from the project's working folder WORKDIR, on the structure it started from"},
     {"-run", 1, "Solver for -run is not specified.", "SOLVER", "generate a job of the project for SOLVER (mopac, quantumespresso, lammps, nwchem, gamess, or one of the keyword-text solvers of -keywords) and queue it"},
     {"-keywords", 1, "File name for -keywords is not specified.", "FILE", "the keyword text of the next -run of a keyword-text solver (cndos, turbomole, dcdftbmd, towhee, openmx, fdmnes, akaikkr, qe_phonopy, qe_neb): its input with a %ZV_XYZ% line where the coordinates go; without it the solver's default keyword file of the user's preferences"},
     {"-lammpspreset", 1, "Preset name for -lammpspreset is not specified.", "NAME", "the LAMMPS run of the next -run lammps: the preset NAME of lammps_preset.txt"},

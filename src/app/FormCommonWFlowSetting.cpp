@@ -1,5 +1,7 @@
 #include "app/FormCommonWFlowSetting.h"
-#include "model/MainModel.h"
+#include "app/FormWFlowDetail.h"
+#include "app/FormWFlowPresetList.h"
+#include "jobs/Env.h"
 #include "model/Message.h"
 
 #include <QCheckBox>
@@ -11,11 +13,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -29,13 +33,32 @@ std::vector<std::string> Lines(const QString& text)
     return lines;
 }
 
+constexpr const char* kDiscardDetail = "Changes in Detail will be discarded. Are you sure you want to continue?";
+
 } // namespace
 
-TFormCommonWFlowSetting::TFormCommonWFlowSetting(const RWFlowFamily& family, const TMainModel& model, QWidget* parent)
-    : QDialog(parent), m_family(family), m_model(model)
+TFormCommonWFlowSetting::TFormCommonWFlowSetting(const RWFlowFamily& family, const TMainModel& model, QWidget* parent,
+                                                 const std::string& presetFolder)
+    : QDialog(parent), m_family(family), m_model(model),
+      m_presetFile(TWFlowPresetFile::PathIn(presetFolder.empty() ? TEnv::GetUserPrefPath() : presetFolder, family),
+                   family, NewStep())
 {
     setWindowTitle(QString::fromStdString(family.m_name) + " Workflow Setup");
-    m_steps.emplace_back(*family.m_newParam(model), family.TaskNames());
+    m_steps.push_back(NewStep());
+
+    m_preset = new QComboBox;
+    m_preset->setPlaceholderText("(no preset)");
+    auto* addPreset = new QPushButton("Add preset...");
+    auto* editPresets = new QPushButton("Edit preset list...");
+    auto* resetPresets = new QPushButton("Reset preset...");
+    auto* presetRow = new QHBoxLayout;
+    presetRow->addWidget(new QLabel("Preset:"));
+    presetRow->addWidget(m_preset, 1);
+    presetRow->addWidget(addPreset);
+    presetRow->addWidget(editPresets);
+    presetRow->addWidget(resetPresets);
+    m_continue = new QLabel;
+    m_continue->hide();
 
     m_stepList = new QListWidget;
     auto* add = new QPushButton("+");
@@ -44,9 +67,12 @@ TFormCommonWFlowSetting::TFormCommonWFlowSetting(const RWFlowFamily& family, con
     for (const std::string& task : family.TaskNames()) m_task->addItem(QString::fromStdString(task));
     m_extendFrom = new QLineEdit;
     m_extendFrom->setToolTip("Step this one continues from (0: the one before)");
+    m_detail = new QPushButton("Details...");
+    m_detail->setEnabled(static_cast<bool>(family.m_rawText));
     auto* stepForm = new QFormLayout;
     stepForm->addRow("Task:", m_task);
     stepForm->addRow("Continue from step:", m_extendFrom);
+    stepForm->addRow("", m_detail);
 
     m_scanOn = new QCheckBox("Parameter scan");
     m_scanTable = new QTableWidget(0, 2);
@@ -65,6 +91,8 @@ TFormCommonWFlowSetting::TFormCommonWFlowSetting(const RWFlowFamily& family, con
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setText("Run");
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(presetRow);
+    layout->addWidget(m_continue);
     layout->addWidget(m_stepList);
     layout->addLayout(stepButtons);
     layout->addLayout(stepForm);
@@ -83,10 +111,22 @@ TFormCommonWFlowSetting::TFormCommonWFlowSetting(const RWFlowFamily& family, con
     connect(m_scanTable, &QTableWidget::itemChanged, this, [this] { UpdateConditions(); });
     connect(addScan, &QPushButton::clicked, this, [this] { m_scanTable->insertRow(m_scanTable->rowCount()); });
     connect(enterStep, &QPushButton::clicked, this, [this] { EnterStep(); });
+    connect(m_detail, &QPushButton::clicked, this, [this] { ShowDetail(); });
+    connect(m_preset, &QComboBox::activated, this, [this](int index) { SelectPreset(index); });
+    connect(addPreset, &QPushButton::clicked, this, [this] { AddPreset(); });
+    connect(editPresets, &QPushButton::clicked, this, [this] { EditPresetList(); });
+    connect(resetPresets, &QPushButton::clicked, this, [this] { ResetPreset(); });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_presetFile.Load();
+    ShowPresets();
     ShowSteps();
     m_stepList->setCurrentRow(0);
+}
+
+TCommonWFlowParam TFormCommonWFlowSetting::NewStep() const
+{
+    return TCommonWFlowParam(*m_family.m_newParam(m_model), m_family.TaskNames());
 }
 
 bool TFormCommonWFlowSetting::AddJobAt(int i)
@@ -127,6 +167,8 @@ void TFormCommonWFlowSetting::ShowSteps()
         std::string label = "Step " + std::to_string(s + 1) + ": " + m_steps[static_cast<size_t>(s)].GetValStr("TASK");
         if (const int parent = GetParentJobID(m_steps, s); parent >= 0)
             label += " (Continue from Step " + std::to_string(parent + 1) + ")";
+        else if (DoExtend())
+            label += " (Continue from " + std::filesystem::path(m_workDirInit).filename().string() + ")";
         m_stepList->addItem(QString::fromStdString(label));
     }
     m_stepList->setCurrentRow(std::min(current, GetNumJob() - 1));
@@ -142,15 +184,65 @@ void TFormCommonWFlowSetting::StepSelected()
     m_task->setCurrentText(QString::fromStdString(m_steps[static_cast<size_t>(s)].GetValStr("TASK")));
     m_extendFrom->setText(QString::fromStdString(m_steps[static_cast<size_t>(s)].GetValStr("EXTENDFROM")));
     m_showing = false;
+    UpdateDetailButton();
 }
 
 void TFormCommonWFlowSetting::StepEdited()
 {
     const int s = m_stepList->currentRow();
     if (m_showing || s < 0) return;
-    m_steps[static_cast<size_t>(s)].SetVal("TASK", m_task->currentText().toStdString());
-    m_steps[static_cast<size_t>(s)].SetVal("EXTENDFROM", m_extendFrom->text().toStdString());
+    TCommonWFlowParam& step = m_steps[static_cast<size_t>(s)];
+    const std::string task = m_task->currentText().toStdString();
+    // The task is part of the keyword text: hand edits cannot follow it.
+    if (task != step.GetValStr("TASK") && step.IsRawModified()) {
+        if (!ConfirmDiscardDetail(true)) {
+            m_showing = true;
+            m_task->setCurrentText(QString::fromStdString(step.GetValStr("TASK")));
+            m_showing = false;
+            return;
+        }
+        step.DiscardRawParam();
+    }
+    step.SetVal("TASK", task);
+    step.SetVal("EXTENDFROM", m_extendFrom->text().toStdString());
     ShowSteps();
+    UpdateDetailButton();
+}
+
+bool TFormCommonWFlowSetting::ConfirmDiscardDetail(bool modified) const
+{
+    return !modified || TMessage::Show(kDiscardDetail, EMsgType::Confirmation, EMsgButtons::YesNo, EMsgResult::No) ==
+                            EMsgResult::Yes;
+}
+
+void TFormCommonWFlowSetting::UpdateDetailButton()
+{
+    const int s = m_stepList->currentRow();
+    const bool modified = s >= 0 && m_steps[static_cast<size_t>(s)].IsRawModified();
+    m_detail->setText(modified ? "Details... (modified)" : "Details...");
+}
+
+std::string TFormCommonWFlowSetting::SimpleText(int step) const
+{
+    return m_family.m_rawText ? m_family.m_rawText(m_model, m_steps.at(static_cast<size_t>(step))) : std::string();
+}
+
+void TFormCommonWFlowSetting::ShowDetail()
+{
+    const int s = m_stepList->currentRow();
+    if (s < 0 || !m_family.m_rawText) return;
+    const TCommonWFlowParam& step = m_steps[static_cast<size_t>(s)];
+    const std::string text = step.IsRawModified() ? step.RawParamText() : SimpleText(s);
+    TFormWFlowDetail editor("Details of Step " + QString::number(s + 1), QString::fromStdString(text), this);
+    if (editor.exec() == QDialog::Accepted) ApplyDetail(editor.Text()->toPlainText().toStdString());
+}
+
+void TFormCommonWFlowSetting::ApplyDetail(const std::string& text)
+{
+    const int s = m_stepList->currentRow();
+    if (s < 0) return;
+    m_steps[static_cast<size_t>(s)].EditRawParam(SimpleText(s), text);
+    UpdateDetailButton();
 }
 
 std::vector<TWFlowParamScan> TFormCommonWFlowSetting::Scans() const
@@ -199,13 +291,17 @@ bool TFormCommonWFlowSetting::ImportLatest(const TProj& proj)
     const std::string file = proj.GetLatestWorkflowSettingFile(m_family.m_extension);
     if (file.empty()) return false;
     ShowMessage("The last used settings for the current project will be imported.", EMsgType::Information);
-    std::vector<TCommonWFlowParam> steps;
-    std::vector<TWFlowParamScan> scans;
-    bool scanOn = false;
-    if (!LoadWFlowFile(file, m_steps.front(), steps, scans, scanOn)) return false;
-    m_steps = std::move(steps);
+    RWFlowSet set;
+    if (!LoadWFlowFile(file, m_steps.front(), set.m_steps, set.m_scans, set.m_scanOn)) return false;
+    ShowSet(set);
+    return true;
+}
+
+void TFormCommonWFlowSetting::ShowSet(const RWFlowSet& set)
+{
+    m_steps = set.m_steps;
     m_scanTable->setRowCount(0);
-    for (const TWFlowParamScan& scan : scans) {
+    for (const TWFlowParamScan& scan : set.m_scans) {
         const int row = m_scanTable->rowCount();
         m_scanTable->insertRow(row);
         std::string values;
@@ -213,9 +309,84 @@ bool TFormCommonWFlowSetting::ImportLatest(const TProj& proj)
         m_scanTable->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(scan.GetKeyword())));
         m_scanTable->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(values)));
     }
-    m_scanOn->setChecked(scanOn);
+    m_scanOn->setChecked(set.m_scanOn);
     ShowSteps();
     m_stepList->setCurrentRow(0);
+    StepSelected();
+}
+
+bool TFormCommonWFlowSetting::AskContinue(const TProj& proj, const std::string& selectedWorkDir)
+{
+    const std::vector<std::string> workDirs = proj.GetListWorkDir();
+    if (workDirs.empty()) return false;
+    const std::string workDir = selectedWorkDir.empty() ? workDirs.back() : selectedWorkDir;
+    if (TMessage::Show("Do you want to continue from previous run?", EMsgType::Confirmation, EMsgButtons::YesNo,
+                       EMsgResult::Yes) != EMsgResult::Yes)
+        return false;
+    const std::string folder = LoadWFlowContinuation(proj, workDir, m_model);
+    if (folder.empty()) return false;
+    m_workDirInit = folder;
+    m_continue->setText(QString::fromStdString("Continue from " + workDir));
+    m_continue->show();
+    ShowSteps();
+    return true;
+}
+
+void TFormCommonWFlowSetting::ShowPresets()
+{
+    m_preset->clear();
+    for (const std::string& name : m_presetFile.Names()) m_preset->addItem(QString::fromStdString(name));
+    if (m_presetFile.IndexOf(m_presetName) < 0) m_presetName.clear();
+    m_preset->setCurrentIndex(m_presetFile.IndexOf(m_presetName));
+}
+
+bool TFormCommonWFlowSetting::SelectPreset(int index)
+{
+    if (index < 0 || index >= static_cast<int>(m_presetFile.Presets().size())) return false;
+    const bool modified = std::any_of(m_steps.begin(), m_steps.end(),
+                                      [](const TCommonWFlowParam& step) { return step.IsRawModified(); });
+    if (!ConfirmDiscardDetail(modified)) {
+        m_preset->setCurrentIndex(m_presetFile.IndexOf(m_presetName));
+        return false;
+    }
+    const RWFlowPreset& preset = m_presetFile.Presets()[static_cast<size_t>(index)];
+    m_presetName = preset.m_name;
+    m_preset->setCurrentIndex(index);
+    ShowSet(preset.m_set);
+    return true;
+}
+
+bool TFormCommonWFlowSetting::AddPreset()
+{
+    const std::optional<std::string> name = TMessage::AskValue("Add preset...", "Preset name:", m_presetName);
+    if (!name || !m_presetFile.Add(*name, {m_steps, Scans(), m_scanOn->isChecked()})) return false;
+    m_presetName = *name;
+    ShowPresets();
+    return true;
+}
+
+void TFormCommonWFlowSetting::EditPresetList()
+{
+    TFormWFlowPresetList editor(m_presetFile.Names(), this);
+    if (editor.exec() == QDialog::Accepted) ApplyPresetList(editor.Entries());
+}
+
+bool TFormCommonWFlowSetting::ApplyPresetList(const std::vector<std::pair<int, std::string>>& entries)
+{
+    const int current = m_presetFile.IndexOf(m_presetName);
+    if (!m_presetFile.SetList(entries)) return false;
+    // A renamed preset stays the selected one.
+    m_presetName.clear();
+    for (const auto& [index, name] : entries)
+        if (index == current) m_presetName = name;
+    ShowPresets();
+    return true;
+}
+
+bool TFormCommonWFlowSetting::ResetPreset()
+{
+    if (!m_presetFile.Reset()) return false;
+    ShowPresets();
     return true;
 }
 
@@ -225,6 +396,7 @@ std::optional<RWFlowGenerated> TFormCommonWFlowSetting::Generate(TProj& proj, co
     request.m_family = &m_family;
     request.m_steps = m_steps;
     request.m_setting = setting;
+    request.m_workDirInit = m_workDirInit;
     if (m_scanOn->isChecked()) request.m_scans = Scans();
     return GenerateWFlow(proj, m_model, std::move(request));
 }

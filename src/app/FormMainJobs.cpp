@@ -147,6 +147,7 @@ void TFormMain::MopacWorkflowC()
         return;
     }
     TFormCommonWFlowSetting form(MopacWFlowFamily(), m_model, this);
+    form.AskContinue(m_proj, m_projTree->SelectedWorkDir().toStdString());
     form.ImportLatest(m_proj);
     if (form.exec() != QDialog::Accepted) return;
     TFormSpotJobSetting dialog(GetSpotJobSettingInit("mopac"), this);

@@ -25,6 +25,19 @@ struct RWFlowTask {
     std::string m_code;
 };
 
+// A step of a built-in preset: its task and the 1-based step it continues
+// from (0: the one before).
+struct RWFlowPresetStep {
+    std::string m_task;
+    int m_extendFrom = 0;
+};
+
+// A preset the solver ships; "Reset preset..." brings these back.
+struct RWFlowPresetDefault {
+    std::string m_name;
+    std::vector<RWFlowPresetStep> m_steps;
+};
+
 // What differs from solver to solver in a workflow.
 struct RWFlowFamily {
     ERemoteSolver m_solver = ERemoteSolver::SOLVER_OTHER;
@@ -42,6 +55,11 @@ struct RWFlowFamily {
     std::function<bool(const std::string& folder, const TMainModel&, const TCommonWFlowParam& step, bool continued,
                        bool remote, RSaveProjResult&)>
         m_writeJob;
+
+    // The keyword text the step's simple settings make, as the detailed
+    // editor shows it. Empty for a solver without a keyword text.
+    std::function<std::string(const TMainModel&, const TCommonWFlowParam& step)> m_rawText;
+    std::vector<RWFlowPresetDefault> m_presets;
 
     std::vector<std::string> TaskNames() const;
     // The folder code of a task; "OTHERS" for one not in the table.

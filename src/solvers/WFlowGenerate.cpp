@@ -3,11 +3,14 @@
 #include "jobs/ProjJobStatus.h"
 #include "jobs/RemoteJobStart.h"
 #include "jobs/ShellQuote.h"
+#include "fileio/OpenFile.h"
+#include "solvers/SolverJobScript.h"
 #include "model/AtomicFile.h"
 #include "model/MainModel.h"
 #include "model/Message.h"
 #include "model/NumberText.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -148,6 +151,18 @@ std::optional<RWFlowGenerated> GenerateWFlow(TProj& proj, const TMainModel& mode
         generated.m_folders.push_back(std::move(folders));
     }
     return generated;
+}
+
+std::string LoadWFlowContinuation(const TProj& proj, const std::string& workDir, TMainModel& model)
+{
+    const std::vector<std::string> names = proj.GetListWorkDir();
+    if (std::find(names.begin(), names.end(), workDir) == names.end()) {
+        ShowMessage("ERROR: " + workDir + " is not a working folder of the project", EMsgType::Error);
+        return {};
+    }
+    const std::string folder = proj.GetAbsPathWorkDir(workDir);
+    if (!OpenFile((fs::path(folder) / kJobInputStructure).string(), model)) return {};
+    return folder;
 }
 
 bool StartWFlow(const TProj& proj, const RWFlowGenerated& generated, const RSpotJobSetting& setting, bool viaJM)

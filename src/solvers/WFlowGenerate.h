@@ -28,6 +28,11 @@ struct RWFlowGenerated {
     std::vector<std::vector<std::string>> m_folders; // per point, per step: absolute paths
 };
 
+// The working folder a workflow continues from: workDir must name one of the
+// project's folders, and its input structure replaces model. Its absolute
+// path; empty after a message.
+std::string LoadWFlowContinuation(const TProj& proj, const std::string& workDir, TMainModel& model);
+
 // The carry-over commands of the sequential runner for the family's files.
 std::string WFlowCarryCommands(const std::vector<RWFlowCarry>& carried);
 // Writes the project's sequential runner from the template in the bin

@@ -2,7 +2,6 @@
 #include "solvers/WFlowFamily.h"
 #include "solvers/WFlowParam.h"
 
-#include <sstream>
 
 namespace {
 
@@ -18,21 +17,33 @@ constexpr RMopacTask kTasks[] = {
     {"Scan", "SCAN", ""},
 };
 
-bool WriteMopacStep(const std::string& folder, const TMainModel& model, const TCommonWFlowParam& step,
-                    bool continued, bool remote, RSaveProjResult& files)
+TMopacParam MopacStepParam(const TMainModel& model, const TCommonWFlowParam& step)
 {
     TMopacParam param = MopacJobParam(model);
-    if (step.GetValBool("MODIFYRAW")) {
+    if (step.IsRawModified()) {
         // Keywords edited by hand are taken as they stand, task included.
-        std::vector<std::string> lines;
-        std::istringstream raw(step.GetValStr("RAWPARAM"));
-        for (std::string line; std::getline(raw, line);) lines.push_back(line);
-        param.SetFromKeyword(lines);
+        param.SetFromKeyword(SplitWFlowLines(step.GetValStr("RAWPARAM")));
     } else {
         for (const std::string& key : step.SolverKeys()) param.SetVal(key, step.GetValStr(key));
         for (const RMopacTask& task : kTasks)
             if (step.GetValStr("TASK") == task.name) param.SetVal("METHOD", std::string(task.method));
     }
+    return param;
+}
+
+std::string MopacStepText(const TMainModel& model, const TCommonWFlowParam& step)
+{
+    TCommonWFlowParam simple(step);
+    simple.DiscardRawParam();
+    std::string text;
+    for (const std::string& line : MopacStepParam(model, simple).GetKeyword()) text += line + "\n";
+    return text;
+}
+
+bool WriteMopacStep(const std::string& folder, const TMainModel& model, const TCommonWFlowParam& step,
+                    bool continued, bool remote, RSaveProjResult& files)
+{
+    const TMopacParam param = MopacStepParam(model, step);
     return WriteMopacJobFiles(folder, MopacJobModel(model, param), param, true, files, remote, continued);
 }
 
@@ -49,6 +60,10 @@ RWFlowFamily MakeFamily()
         return std::make_unique<TMopacParam>(MopacJobParam(model));
     };
     family.m_writeJob = WriteMopacStep;
+    family.m_rawText = MopacStepText;
+    family.m_presets = {{"Optimize+IR", {{"Optimize"}, {"IR"}}},
+                        {"Optimize(TS)+IR", {{"Optimize(TS)"}, {"IR"}}},
+                        {"Optimize(TS)+IRC", {{"Optimize(TS)"}, {"IRC(Forward)"}, {"IRC(Reverse)", 1}}}};
     return family;
 }
 

@@ -19,7 +19,9 @@ constexpr const char* kScanOn = "#SCAN ";
 constexpr const char* kScanBegin = "#SCANPARAM_BEGIN";
 constexpr const char* kScanEnd = "#SCANPARAM_END";
 
-std::vector<std::string> SplitLines(const std::string& text)
+} // namespace
+
+std::vector<std::string> SplitWFlowLines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
@@ -29,8 +31,6 @@ std::vector<std::string> SplitLines(const std::string& text)
     }
     return lines;
 }
-
-} // namespace
 
 std::string TWFlowParamScan::GetAlias() const { return "%ZV_SCAN" + std::to_string(m_index) + "%"; }
 
@@ -111,6 +111,33 @@ TCommonWFlowParam::TCommonWFlowParam(const TParamCommon& solverParam, const std:
         Add(item.m_strKey, item.m_strValue, {}, item.IsMultiLine() ? memo : item.m_strHint);
         m_solverKeys.push_back(item.m_strKey);
     }
+}
+
+void TCommonWFlowParam::EditRawParam(const std::string& before, const std::string& edited)
+{
+    // Kept as lines, the keyword framework's own form of a multi-line value.
+    const std::vector<std::string> editedLines = SplitWFlowLines(edited), beforeLines = SplitWFlowLines(before);
+    if (editedLines == beforeLines) {
+        DiscardRawParam();
+        return;
+    }
+    SetVal("PARAMBEFOREDETAIL", beforeLines);
+    SetVal("RAWPARAM", editedLines);
+    SetVal("MODIFYRAW", true);
+}
+
+std::string TCommonWFlowParam::RawParamText() const
+{
+    std::string text;
+    for (const std::string& line : SplitWFlowLines(GetValStr("RAWPARAM"))) text += line + "\n";
+    return text;
+}
+
+void TCommonWFlowParam::DiscardRawParam()
+{
+    SetVal("PARAMBEFOREDETAIL", std::string());
+    SetVal("RAWPARAM", std::string());
+    SetVal("MODIFYRAW", false);
 }
 
 bool TCommonWFlowParam::IsValid(int stepIndex, int numSteps)
@@ -197,8 +224,8 @@ std::string WorkDirToZVPSFile(const std::string& projDir, const std::string& wor
     return {};
 }
 
-bool SaveWFlowFile(const std::string& path, const std::vector<TCommonWFlowParam>& steps,
-                   const std::vector<TWFlowParamScan>& scans, bool scanOn)
+std::string WFlowText(const std::vector<TCommonWFlowParam>& steps, const std::vector<TWFlowParamScan>& scans,
+                      bool scanOn)
 {
     std::string text;
     for (const TCommonWFlowParam& step : steps) {
@@ -212,7 +239,42 @@ bool SaveWFlowFile(const std::string& path, const std::vector<TCommonWFlowParam>
         for (const std::string& line : scan.GetSLSave()) text += line + "\n";
         text += std::string(kScanEnd) + "\n";
     }
-    if (WriteFileAtomically(path, text)) return true;
+    return text;
+}
+
+bool ParseWFlowLines(const std::vector<std::string>& lines, const TCommonWFlowParam& prototype, RWFlowSet& set)
+{
+    RWFlowSet read;
+    std::vector<std::string> block;
+    const char* open = nullptr;
+    for (const std::string& line : lines) {
+        if (!open && (line == kStepBegin || line == kScanBegin)) {
+            open = line == kStepBegin ? kStepEnd : kScanEnd;
+            block.clear();
+        } else if (open && line == open) {
+            if (open == kStepEnd) {
+                read.m_steps.push_back(prototype);
+                read.m_steps.back().LoadSL(block, false);
+            } else if (!block.empty()) {
+                read.m_scans.emplace_back(block.front(), std::vector<std::string>(block.begin() + 1, block.end()),
+                                          static_cast<int>(read.m_scans.size()) + 1);
+            }
+            open = nullptr;
+        } else if (open) {
+            block.push_back(line);
+        } else if (line.rfind(kScanOn, 0) == 0) {
+            read.m_scanOn = line.substr(std::string(kScanOn).size()) == "ON";
+        }
+    }
+    if (read.m_steps.empty() || open) return false;
+    set = std::move(read);
+    return true;
+}
+
+bool SaveWFlowFile(const std::string& path, const std::vector<TCommonWFlowParam>& steps,
+                   const std::vector<TWFlowParamScan>& scans, bool scanOn)
+{
+    if (WriteFileAtomically(path, WFlowText(steps, scans, scanOn))) return true;
     ShowMessage("ERROR: Failed to save " + path, EMsgType::Error);
     return false;
 }
@@ -225,36 +287,13 @@ bool LoadWFlowFile(const std::string& path, const TCommonWFlowParam& prototype, 
         ShowMessage("ERROR: Failed to read " + path, EMsgType::Error);
         return false;
     }
-    std::vector<TCommonWFlowParam> readSteps;
-    std::vector<TWFlowParamScan> readScans;
-    bool readScanOn = false;
-    std::vector<std::string> block;
-    const char* open = nullptr;
-    for (const std::string& line : SplitLines(text)) {
-        if (!open && (line == kStepBegin || line == kScanBegin)) {
-            open = line == kStepBegin ? kStepEnd : kScanEnd;
-            block.clear();
-        } else if (open && line == open) {
-            if (open == kStepEnd) {
-                readSteps.push_back(prototype);
-                readSteps.back().LoadSL(block, false);
-            } else if (!block.empty()) {
-                readScans.emplace_back(block.front(), std::vector<std::string>(block.begin() + 1, block.end()),
-                                       static_cast<int>(readScans.size()) + 1);
-            }
-            open = nullptr;
-        } else if (open) {
-            block.push_back(line);
-        } else if (line.rfind(kScanOn, 0) == 0) {
-            readScanOn = line.substr(std::string(kScanOn).size()) == "ON";
-        }
-    }
-    if (readSteps.empty() || open) {
+    RWFlowSet set;
+    if (!ParseWFlowLines(SplitWFlowLines(text), prototype, set)) {
         ShowMessage("ERROR: " + path + " holds no complete workflow", EMsgType::Error);
         return false;
     }
-    steps = std::move(readSteps);
-    scans = std::move(readScans);
-    scanOn = readScanOn;
+    steps = std::move(set.m_steps);
+    scans = std::move(set.m_scans);
+    scanOn = set.m_scanOn;
     return true;
 }

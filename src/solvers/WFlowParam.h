@@ -65,6 +65,15 @@ public:
     const std::vector<std::string>& SolverKeys() const { return m_solverKeys; }
     // 1-based step this one continues from; 0 for the one before.
     int ExtendFrom() const { return GetValInt("EXTENDFROM", 0); }
+    // The keyword text was edited by hand and stands in for the simple settings.
+    bool IsRawModified() const { return GetValBool("MODIFYRAW"); }
+    // The detailed editor closed on edited, opened on before (the text of the
+    // simple settings); modified only when they differ.
+    void EditRawParam(const std::string& before, const std::string& edited);
+    // The hand-edited keyword text, one "\n" after each line.
+    std::string RawParamText() const;
+    // Drops the hand edits: the simple settings rule again.
+    void DiscardRawParam();
     bool IsValid(int stepIndex, int numSteps);
 
 private:
@@ -87,6 +96,20 @@ std::optional<int> WorkDirJobNumber(const std::string& workDirName);
 // Among the "*.zvps*" files of the project folder, the one whose range holds
 // the working folder's number; empty after a message.
 std::string WorkDirToZVPSFile(const std::string& projDir, const std::string& workDirName);
+
+// Steps and scans as one workflow setting file or preset holds them.
+struct RWFlowSet {
+    std::vector<TCommonWFlowParam> m_steps;
+    std::vector<TWFlowParamScan> m_scans;
+    bool m_scanOn = false;
+};
+std::string WFlowText(const std::vector<TCommonWFlowParam>& steps, const std::vector<TWFlowParamScan>& scans,
+                      bool scanOn);
+// Reads the text of WFlowText, steps into copies of prototype; false when it
+// holds no complete workflow.
+bool ParseWFlowLines(const std::vector<std::string>& lines, const TCommonWFlowParam& prototype, RWFlowSet& set);
+// Lines without their end-of-line marks.
+std::vector<std::string> SplitWFlowLines(const std::string& text);
 
 // The setting file: steps and scans. SaveWFlowFile is false after a message.
 bool SaveWFlowFile(const std::string& path, const std::vector<TCommonWFlowParam>& steps,

@@ -58,6 +58,25 @@ text = open(proj + "/P.zvpj").read()
 assert 'Exec8' in text and 'Exec9' not in text, text
 PY
 
+# A user's preset continuing from the first chain's optimisation.
+printf 'Preset File (zvpsmop)\n#PRESET Just IR\n#STEP_BEGIN\nTASK = IR\n#STEP_END\n#SCAN OFF\n#PRESET_END\n' \
+  > "$work/home/UserPref/wflow_preset.zvpsmop"
+"$zelvane" water.xyz -s -project "$dir/P.zvpj" -workflowpreset "Just IR" -continue work1_MOP_OPT -run mopac -wait \
+  -json continued.json
+/usr/bin/python3 - "$proj" continued.json <<'PY'
+import json, sys
+proj, js = sys.argv[1:]
+assert "FORCE" in open(proj + "/work12_MOP_IR/mop_tmp.dat").readline()
+d = json.load(open(js))
+assert [s["name"] for s in d["steps"]] == ["work12_MOP_IR"] and d["steps"][0]["status"] == "end", d["steps"]
+PY
+for bad in "-workflowpreset Nothing" "-workflow IR -continue work99_MOP_OPT" "-continue work1_MOP_OPT"; do
+  if "$zelvane" water.xyz -s -project "$dir/P.zvpj" $bad -run mopac > bad.log 2>&1; then
+    echo "$bad ran"; exit 1
+  fi
+  grep -q "ERROR" bad.log || { cat bad.log; exit 1; }
+done
+
 # A scan without steps is refused.
 if "$zelvane" water.xyz -s -project "$dir/P.zvpj" -scan CHARGE=0,1 -run mopac; then
   echo "a scan without -workflow ran"; exit 1

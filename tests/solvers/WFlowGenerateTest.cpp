@@ -1,5 +1,6 @@
 #include "jobs/ProjJobStatus.h"
 #include "jobs/ProjOpen.h"
+#include "fileio/ModelFile.h"
 #include "model/MainModel.h"
 #include "solvers/WFlowGenerate.h"
 #include "support/RecordingInteraction.h"
@@ -186,4 +187,46 @@ TEST(WFlowGenerate, AbortedJobKeepsTheEndOfTheStepsThatFinished)
     ASSERT_TRUE(onDisk.ReadFile(p.proj.GetFileProj()));
     EXPECT_EQ(onDisk.GetStatus(made->m_folders[0][0]), "end");
     EXPECT_EQ(onDisk.GetStatus(made->m_folders[0][1]), "abort");
+}
+
+// The first step continues from a folder of an earlier run, on the structure
+// that run started from, and a step's hand-edited keywords reach its input.
+TEST(WFlowGenerate, ContinuesFromAnEarlierFolderWithHandEditedKeywords)
+{
+    WFlowProject p(1);
+    const std::string earlier = p.proj.GetListWorkDir().front();
+    TMainModel methane;
+    methane.m_Atoms.Add(RAtom::Create("C", {0, 0, 0}));
+    for (const RVector3& h : {RVector3{0.63, 0.63, 0.63}, RVector3{-0.63, -0.63, 0.63}, RVector3{-0.63, 0.63, -0.63},
+                              RVector3{0.63, -0.63, -0.63}})
+        methane.m_Atoms.Add(RAtom::Create("H", h));
+    std::string error;
+    ASSERT_TRUE(SaveModelFile(p.Folder(earlier) + "/input.zvm", methane, error)) << error;
+
+    TMainModel model = Water();
+    ScopedRecording recording;
+    for (const std::string& stranger : {std::string("work9_MOP_EF"), "../" + earlier, std::string()}) {
+        EXPECT_EQ(LoadWFlowContinuation(p.proj, stranger, model), "");
+        EXPECT_EQ(recording.messages.back().text, "ERROR: " + stranger + " is not a working folder of the project");
+    }
+    EXPECT_EQ(model.GetAtomCount(), 3);
+    ASSERT_EQ(LoadWFlowContinuation(p.proj, earlier, model), p.Folder(earlier));
+    EXPECT_EQ(model.GetAtomCount(), 5);
+
+    RWFlowRequest request = MopacRequest(model, {"IR"});
+    request.m_workDirInit = p.Folder(earlier);
+    TCommonWFlowParam& step = request.m_steps[0];
+    const std::string simple = MopacWFlowFamily().m_rawText(model, step);
+    EXPECT_NE(simple.find("FORCE"), std::string::npos) << simple;
+    step.EditRawParam(simple, "PM7 1SCF CHARGE=1\nby hand\n\n");
+    const std::optional<RWFlowGenerated> made = GenerateWFlow(p.proj, model, request);
+    ASSERT_TRUE(made);
+    TProj onDisk;
+    ASSERT_TRUE(onDisk.ReadFile(p.proj.GetFileProj()));
+    EXPECT_EQ(onDisk.GetDictParent().at("work2_MOP_IR"), earlier);
+    const std::string input = ReadText(made->m_folders[0][0] + "/mop_tmp.dat");
+    EXPECT_EQ(input.rfind("PM7", 0), 0u) << input;
+    EXPECT_NE(input.find("CHARGE=1"), std::string::npos) << input;
+    EXPECT_EQ(input.find("FORCE"), std::string::npos) << input;
+    EXPECT_NE(ReadText(made->m_folders[0][0] + "/mop_tmp_conf.sh").find("EXTENDSIM=True"), std::string::npos);
 }

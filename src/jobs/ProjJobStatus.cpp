@@ -103,8 +103,14 @@ std::vector<std::string> GetProjJobCommand(const std::string& sFileProj, const s
             error = "the job " + sJob + " of " + sFileProj + " has no script";
             return {};
         }
-    if (nodes.size() == 1) return {(std::filesystem::path(proj.GetAbsPathWorkDir(folder)) / nodes.front()->m_sJobScript).string()};
-    std::vector<std::string> command{(std::filesystem::path(proj.GetProjDir()) / kSeqJobScript).string()};
+    const std::string runner = (std::filesystem::path(proj.GetProjDir()) / kSeqJobScript).string();
+    // A lone step that continues from another folder goes through the runner
+    // too, so that what it continues from is carried into its folder.
+    const bool continues =
+        nodes.size() == 1 && nodes.front()->m_ParentNode->m_ParentNode && std::filesystem::exists(runner);
+    if (nodes.size() == 1 && !continues)
+        return {(std::filesystem::path(proj.GetAbsPathWorkDir(folder)) / nodes.front()->m_sJobScript).string()};
+    std::vector<std::string> command{runner};
     for (const TWorkDirNode* node : nodes) {
         const bool underRoot = !node->m_ParentNode->m_ParentNode;
         command.insert(command.end(), {node->m_sName, underRoot ? std::string() : node->m_ParentNode->m_sName,

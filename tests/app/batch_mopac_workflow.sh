@@ -67,6 +67,12 @@ printf 'Preset File (zvpsmop)\n#PRESET Just IR\n#STEP_BEGIN\nTASK = IR\n#STEP_EN
 import json, sys
 proj, js = sys.argv[1:]
 assert "FORCE" in open(proj + "/work12_MOP_IR/mop_tmp.dat").readline()
+# It starts from the geometry the first chain optimised, carried over.
+def geometry(lines):
+    return [line.split() for line in lines if line.strip()]
+arc = open(proj + "/work1_MOP_OPT/mop_tmp.arc").read().split("FINAL GEOMETRY OBTAINED")[1].splitlines()
+ir_input = geometry(open(proj + "/work12_MOP_IR/mop_tmp.dat").read().splitlines()[3:])
+assert ir_input == geometry(arc[4:]), ir_input
 d = json.load(open(js))
 assert [s["name"] for s in d["steps"]] == ["work12_MOP_IR"] and d["steps"][0]["status"] == "end", d["steps"]
 PY

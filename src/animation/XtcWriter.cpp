@@ -27,14 +27,18 @@ void PutInt(std::string& out, int32_t v)
 
 void PutFloat(std::string& out, double v) { PutInt(out, std::bit_cast<int32_t>(static_cast<float>(v))); }
 
+// A vector in Å as three floats in nm.
+void PutVectorNm(std::string& out, const RVector3& angstrom)
+{
+    const RVector3 nm = angstrom * kNmPerAngstrom;
+    PutFloat(out, nm.x);
+    PutFloat(out, nm.y);
+    PutFloat(out, nm.z);
+}
+
 void PutBox(std::string& out, const TCell& cell)
 {
-    for (int i = 0; i < 3; ++i) {
-        const RVector3 v = cell.m_bExist ? cell.m_vector[i] * kNmPerAngstrom : RVector3{};
-        PutFloat(out, v.x);
-        PutFloat(out, v.y);
-        PutFloat(out, v.z);
-    }
+    for (int i = 0; i < 3; ++i) PutVectorNm(out, cell.m_bExist ? cell.m_vector[i] : RVector3{});
 }
 
 bool PutPackedPositions(std::string& out, const TMainModel& frame, std::string& error)
@@ -89,12 +93,7 @@ bool AppendXtcFrame(const TMainModel& frame, int64_t step, double timePs, std::s
     PutBox(out, frame.m_Cell);
     PutInt(out, n);
     if (n > 9) return PutPackedPositions(out, frame, error);
-    for (int i = 0; i < n; ++i) {
-        const RVector3 nm = frame.m_Atoms[i].GetPosition() * kNmPerAngstrom;
-        PutFloat(out, nm.x);
-        PutFloat(out, nm.y);
-        PutFloat(out, nm.z);
-    }
+    for (int i = 0; i < n; ++i) PutVectorNm(out, frame.m_Atoms[i].GetPosition());
     return true;
 }
 

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -13,14 +12,6 @@ namespace {
 
 constexpr const char* kAbortedHint =
     "If the job has been already aborted, go to [Job]-[Force Job Finalization] and try again.";
-
-std::string ReadWhole(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 } // namespace
 
@@ -159,7 +150,8 @@ bool TRemoteController::TestConnection(const std::string& localDir, const std::s
         return fail("Failed to send a file.");
     announce("Receiving data...");
     if (!m_session.SCP_Recv(remoteDir + "send_test.txt", received)) return fail("Failed to receive a file.");
-    if (ReadWhole(received) != content) return fail("Obtained unexpected results.");
+    std::string back;
+    if (!ReadWholeFile(received, back) || back != content) return fail("Obtained unexpected results.");
     say("Connection test succeeded");
     if (!maxWaitSeconds) return true;
     announce("Scheduling test");

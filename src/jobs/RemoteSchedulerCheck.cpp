@@ -8,8 +8,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -59,9 +57,9 @@ bool TRemoteController::TestScheduler(const std::string& localDir, const std::st
     if (queue == EJobType::JobTypeRun) {
         std::this_thread::sleep_for(std::chrono::seconds(5));
     } else {
-        const std::string listed = BjobsCommand(queue, profile.sLoginID, profile.sZVPath) + " | grep " + id;
+        const std::string alive = JobAliveCommand(queue, id, profile.sLoginID);
         for (int left = maxWaitSeconds; left > 0; --left) {
-            const std::optional<std::string> still = m_session.ExecCommandOnDir(listed, remoteDir);
+            const std::optional<std::string> still = m_session.ExecCommandOnDir(alive, remoteDir);
             if (still && TrimBlanks(*still).empty()) break;
             m_console("(about " + std::to_string(left) + " sec remaining)");
             std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -72,10 +70,8 @@ bool TRemoteController::TestScheduler(const std::string& localDir, const std::st
         reason = m_session.GetLastError();
         return false;
     }
-    std::ifstream in(stdoutFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (text.str().find(kEndMark) == std::string::npos) {
+    std::string text;
+    if (!ReadWholeFile(stdoutFile, text) || text.find(kEndMark) == std::string::npos) {
         reason = "Obtained unexpected results.";
         return false;
     }

@@ -84,8 +84,7 @@ bool TRemoteSession::SCP_SFTP(const std::string& commands, const TTransferScript
         }
         case ETransferOp::Quit: return true;
         }
-        if (!ok) return Fail("ERROR: Line " + std::to_string(command.m_line) + " of the transfer script: " + m_lastError,
-                             m_permanent);
+        if (!ok) return Fail(TransferLineError(command.m_line, m_lastError), m_permanent);
     }
     return true;
 }

@@ -32,12 +32,12 @@ bool IsChmodMode(const std::string& mode)
     return std::regex_match(mode, kMode);
 }
 
-std::string LineError(int line, const std::string& what)
+} // namespace
+
+std::string TransferLineError(int line, const std::string& what)
 {
     return "ERROR: Line " + std::to_string(line) + " of the transfer script: " + what;
 }
-
-} // namespace
 
 bool SplitTransferWords(const std::string& line, std::vector<std::string>& words)
 {
@@ -75,7 +75,7 @@ RTransferScript ParseTransferScript(const std::string& text)
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!SplitTransferWords(line, words)) {
-            script.m_error = LineError(number, "a quote is not closed.");
+            script.m_error = TransferLineError(number, "a quote is not closed.");
             break;
         }
         if (words.empty()) continue;
@@ -83,21 +83,21 @@ RTransferScript ParseTransferScript(const std::string& text)
         for (const RCommandShape& s : kShapes)
             if (words[0] == s.m_name) shape = &s;
         if (!shape) {
-            script.m_error = LineError(number, "unknown command \"" + words[0] + "\".");
+            script.m_error = TransferLineError(number, "unknown command \"" + words[0] + "\".");
             break;
         }
         const size_t args = words.size() - 1;
         if (args < shape->m_minArgs || (shape->m_maxArgs != kAny && args > shape->m_maxArgs)) {
-            script.m_error = LineError(number, "expected \"" + std::string(shape->m_usage) + "\".");
+            script.m_error = TransferLineError(number, "expected \"" + std::string(shape->m_usage) + "\".");
             break;
         }
         if (shape->m_op == ETransferOp::Chmod && !IsChmodMode(words[1])) {
-            script.m_error = LineError(number, "\"" + words[1] + "\" is not a file mode.");
+            script.m_error = TransferLineError(number, "\"" + words[1] + "\" is not a file mode.");
             break;
         }
         for (size_t i = 1; i < words.size(); ++i)
             if (words[i].empty()) {
-                script.m_error = LineError(number, "an empty name.");
+                script.m_error = TransferLineError(number, "an empty name.");
                 break;
             }
         if (!script.m_error.empty()) break;

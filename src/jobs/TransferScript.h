@@ -21,6 +21,9 @@ struct RTransferScript {
 
 // The words of one line with their quotes removed; false on an unclosed quote.
 bool SplitTransferWords(const std::string& line, std::vector<std::string>& words);
+// "ERROR: Line N of the transfer script: " what, for a line not understood
+// and for one that failed when it ran.
+std::string TransferLineError(int line, const std::string& what);
 // Nothing runs unless every line is understood, so a typo cannot leave a
 // transfer half done.
 RTransferScript ParseTransferScript(const std::string& text);

@@ -13,7 +13,7 @@ PACKAGES=(
   python3-ase python3-scipy python3-mdanalysis python3-cclib
   libsymspg-dev gemmi-dev tao-pegtl-dev python3-spglib python3-pymatgen mopac
   quantum-espresso quantum-espresso-data openmpi-bin lammps nwchem
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev lld
   libssh2-1-dev openssh-server openssh-client qtkeychain-qt6-dev
   slurm-wlm slurm-wlm-torque munge
 )

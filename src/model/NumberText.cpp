@@ -1,5 +1,6 @@
 #include "model/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -18,12 +19,25 @@ std::string FormatFixed(double d, int decimals)
     return std::string(buf, res.ptr);
 }
 
+namespace {
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+} // namespace
+
 std::string_view TrimBlanks(std::string_view s)
 {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
     return s;
+}
+
+// Character tests rather than find_first_of: that one calls memchr for every
+// character, and the readers split many lines.
+std::string_view NextToken(std::string_view text, size_t& pos)
+{
+    while (pos < text.size() && IsBlank(text[pos])) ++pos;
+    const size_t start = std::min(pos, text.size());
+    while (pos < text.size() && !IsBlank(text[pos])) ++pos;
+    return text.substr(start, pos - start);
 }
 
 std::optional<double> ParseDouble(std::string_view text)
@@ -32,9 +46,9 @@ std::optional<double> ParseDouble(std::string_view text)
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
     std::string fortran; // only a 'd' exponent needs a changed copy
-    if (const auto p = s.find_first_of("dD"); p != std::string_view::npos) {
+    if (const auto d = std::find_if(s.begin(), s.end(), [](char c) { return c == 'd' || c == 'D'; }); d != s.end()) {
         fortran = s;
-        fortran[p] = 'e';
+        fortran[static_cast<size_t>(d - s.begin())] = 'e';
         s = fortran;
     }
     double d = 0.0;

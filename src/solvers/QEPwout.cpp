@@ -256,6 +256,8 @@ void TPwoutParser::ReadLine(size_t i)
     case 'M':
         if (m_bRismInfo && StartsWith(text, "Molecule #") && Contains(text, " read from file:")) {
             m_out.m_rismFiles.emplace_back(TrimBlanks(AfterFirst(text, "read from file:")));
+        } else if (StartsWith(text, "MD Simulation time step")) { // cp.x's
+            if (const auto v = FirstNumber(AfterFirst(text, "="))) m_out.m_timeStep = *v;
         }
         return;
     case 'N':

@@ -2,6 +2,7 @@
 #include "fileio/FileReader.h"
 #include "model/Message.h"
 #include "model/NumberText.h"
+#include "model/TextToken.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,5 @@
 #include "model/NumberText.h"
+#include "model/TextToken.h"
 
 #include <algorithm>
 #include <charconv>
@@ -19,25 +20,11 @@ std::string FormatFixed(double d, int decimals)
     return std::string(buf, res.ptr);
 }
 
-namespace {
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-} // namespace
-
 std::string_view TrimBlanks(std::string_view s)
 {
-    while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && IsTokenBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsTokenBlank(s.back())) s.remove_suffix(1);
     return s;
-}
-
-// Character tests rather than find_first_of: that one calls memchr for every
-// character, and the readers split many lines.
-std::string_view NextToken(std::string_view text, size_t& pos)
-{
-    while (pos < text.size() && IsBlank(text[pos])) ++pos;
-    const size_t start = std::min(pos, text.size());
-    while (pos < text.size() && !IsBlank(text[pos])) ++pos;
-    return text.substr(start, pos - start);
 }
 
 std::optional<double> ParseDouble(std::string_view text)

@@ -13,6 +13,3 @@ std::string FormatFixed(double d, int decimals);
 std::optional<double> ParseDouble(std::string_view text);
 std::optional<long long> ParseInt(std::string_view text);
 std::string_view TrimBlanks(std::string_view s);
-// The next token of text separated by blanks, tabs or line ends, from pos on
-// (empty when none is left); pos moves past it.
-std::string_view NextToken(std::string_view text, size_t& pos);

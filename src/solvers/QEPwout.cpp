@@ -2,6 +2,7 @@
 #include "fileio/TextRecords.h"
 #include "model/NumberText.h"
 #include "model/PhysConst.h"
+#include "model/TextToken.h"
 
 #include <algorithm>
 #include <array>

@@ -57,8 +57,10 @@ import json, sys
 doc = json.load(open(sys.argv[1]))
 near = lambda a, b: all(abs(x - y) < 1e-4 for x, y in zip(a, b))
 assert [a[0] for a in doc["atoms"]] == ["Si", "Si"], doc["atoms"]
-assert near(doc["atoms"][1][1:], [1.3575] * 3), doc["atoms"]
-assert near(doc["cell"][0], [0, 2.715, 2.715]) and near(doc["cell"][2], [2.715, 2.715, 0]), doc["cell"]
+# The input is written as fcc (ibrav 2), so cp.x prints its own orientation
+# of the cell: a1 = (-1, 0, 1) a/2, a3 = (-1, 1, 0) a/2.
+assert near(doc["atoms"][1][1:], [-1.3575, 1.3575, 1.3575]), doc["atoms"]
+assert near(doc["cell"][0], [-2.715, 0, 2.715]) and near(doc["cell"][2], [-2.715, 2.715, 0]), doc["cell"]
 PY
 
 cd "$work/with blank"

@@ -330,14 +330,14 @@ TEST(QEPwout, CpOutputGivesTheStructureOfItsInput)
     ScopedUserHome home;
     TAtomParam::Initialize(home.ElementTableFile());
     TQEPwout out;
-    ASSERT_TRUE(out.Create(FixturePath("qe/cp_si.out")));
+    ASSERT_TRUE(out.Create(FixturePath("qe/cp/si.out")));
     EXPECT_EQ(out.sProgName, "CP");
     EXPECT_TRUE(out.m_errors.empty()) << out.m_errors.front();
     EXPECT_EQ(out.nAtom, 2);
     EXPECT_EQ(out.GetNumFrame(), 1);
     TMainModel input;
     std::string error;
-    ASSERT_TRUE(ReadQEInputFile(FixturePath("qe/cp_si.in"), input, error)) << error;
+    ASSERT_TRUE(ReadQEInputFile(FixturePath("qe/cp/si.in"), input, error)) << error;
     const double bohr = TQEPwout::GetCellCoef();
     EXPECT_LT(Distance(input.m_Cell.m_vector[0], RVector3{-5.13, 0, 5.13} * bohr), 1e-9);
     for (size_t k = 0; k < 3; ++k)
@@ -347,7 +347,7 @@ TEST(QEPwout, CpOutputGivesTheStructureOfItsInput)
         EXPECT_LT(Distance(out.GetPosLast()[static_cast<size_t>(i)], input.m_Atoms[i].GetPosition()), 1e-6) << i;
 
     TMainModel read;
-    ASSERT_TRUE(ReadQEOutputFile(FixturePath("qe/cp_si.out"), read, error)) << error;
+    ASSERT_TRUE(ReadQEOutputFile(FixturePath("qe/cp/si.out"), read, error)) << error;
     EXPECT_EQ(read.GetAtomCount(), 2);
     EXPECT_EQ(read.m_Atoms[1].GetElement(), "Si");
 }

@@ -2,6 +2,7 @@
 #include "fileio/FileReader.h"
 #include "model/Message.h"
 #include "model/NumberText.h"
+#include "model/TextToken.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,14 +23,10 @@ std::string_view ColumnField(std::string_view line, size_t first, size_t last)
 
 std::vector<std::string_view> SplitTokens(std::string_view line)
 {
-    constexpr std::string_view separators = " \t\r\n";
     std::vector<std::string_view> tokens;
     size_t pos = 0;
-    while ((pos = line.find_first_not_of(separators, pos)) != std::string_view::npos) {
-        const size_t end = std::min(line.find_first_of(separators, pos), line.size());
-        tokens.push_back(line.substr(pos, end - pos));
-        pos = end;
-    }
+    for (std::string_view token = NextToken(line, pos); !token.empty(); token = NextToken(line, pos))
+        tokens.push_back(token);
     return tokens;
 }
 

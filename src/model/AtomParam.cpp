@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <unordered_map>
 
@@ -383,10 +384,15 @@ bool TAtomParam::LoadColorSet(int iSet, const std::string& zvxFolder, const std:
 
 std::optional<RLegacyViewSettings> TAtomParam::ConvertOlderLayout(const std::string& userFile)
 {
-    const auto lines = ReadLines(userFile);
-    if (lines.empty()) return std::nullopt;
-    const auto first = SplitFields(lines[0]);
+    // Every start asks; only the count line tells the layout, so the rest is
+    // read only for a file to convert.
+    std::ifstream in(userFile, std::ios::binary);
+    std::string countLine;
+    if (!std::getline(in, countLine)) return std::nullopt;
+    const auto first = SplitFields(countLine);
     if (first.size() <= 1) return std::nullopt;
+    in.close();
+    const auto lines = ReadLines(userFile);
 
     RLegacyViewSettings settings;
     for (size_t i = 1; i < first.size(); ++i) {

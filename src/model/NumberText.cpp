@@ -1,5 +1,7 @@
 #include "model/NumberText.h"
+#include "model/TextToken.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -20,9 +22,8 @@ std::string FormatFixed(double d, int decimals)
 
 std::string_view TrimBlanks(std::string_view s)
 {
-    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && IsTokenBlank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && IsTokenBlank(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -32,9 +33,9 @@ std::optional<double> ParseDouble(std::string_view text)
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     if (s.empty()) return std::nullopt;
     std::string fortran; // only a 'd' exponent needs a changed copy
-    if (const auto p = s.find_first_of("dD"); p != std::string_view::npos) {
+    if (const auto d = std::find_if(s.begin(), s.end(), [](char c) { return c == 'd' || c == 'D'; }); d != s.end()) {
         fortran = s;
-        fortran[p] = 'e';
+        fortran[static_cast<size_t>(d - s.begin())] = 'e';
         s = fortran;
     }
     double d = 0.0;

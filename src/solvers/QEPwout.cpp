@@ -2,8 +2,10 @@
 #include "fileio/TextRecords.h"
 #include "model/NumberText.h"
 #include "model/PhysConst.h"
+#include "model/TextToken.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -43,26 +45,23 @@ void AddFirstNumber(std::vector<double>& values, std::string_view text)
     if (const auto v = FirstNumber(text)) values.push_back(*v);
 }
 
-// Numbers among the tokens, in order, skipping those that are not.
-std::vector<double> NumbersIn(std::string_view text)
+// The first three numbers among the tokens, skipping those that are not; the
+// lines read are many, so no token list is built.
+std::optional<RVector3> ThreeNumbers(std::string_view text)
 {
-    std::vector<double> values;
-    for (const std::string_view t : SplitTokens(text))
-        if (const auto v = ParseDouble(t)) values.push_back(*v);
-    return values;
+    std::array<double, 3> v{};
+    size_t count = 0, pos = 0;
+    for (std::string_view token = NextToken(text, pos); !token.empty() && count < v.size();
+         token = NextToken(text, pos))
+        if (const auto number = ParseDouble(token)) v[count++] = *number;
+    if (count < v.size()) return std::nullopt;
+    return RVector3{v[0], v[1], v[2]};
 }
 
 bool IsStatusLine(std::string_view line)
 {
     return Contains(line, "bfgs converged in") || Contains(line, "Damped Dynamics: convergence achieved in") ||
            Contains(line, "convergence NOT achieved after") || Contains(line, "convergence has been achieved in");
-}
-
-std::optional<RVector3> ThreeNumbers(std::string_view text)
-{
-    const std::vector<double> v = NumbersIn(text);
-    if (v.size() < 3) return std::nullopt;
-    return RVector3{v[0], v[1], v[2]};
 }
 
 RVector3 FromFractional(const std::array<RVector3, 3>& cell, const RVector3& f)
@@ -88,7 +87,17 @@ private:
     }
     double Bohr() const { return TQEPwout::GetCellCoef(); }
     double AlatInA() const { return (m_alat > 0 ? m_alat : 1.0) * Bohr(); }
+    // cp.x prints its cells and positions without a unit, in bohr; pw.x
+    // documents a missing unit as alat.
+    bool IsCp() const { return m_out.sProgName == "CP"; }
+    std::string DefaultUnit() const { return IsCp() ? "bohr" : "alat"; }
     RQEStructure& Current() { return m_structures.back(); }
+    size_t BlockLength(size_t from) const
+    {
+        size_t at = from;
+        while (at < Lines().size() && !TrimBlanks(Lines()[at]).empty()) ++at;
+        return at - from;
+    }
 
     void ReadLine(size_t i);
     void ReadCrystalAxes(size_t i);
@@ -248,6 +257,8 @@ void TPwoutParser::ReadLine(size_t i)
     case 'M':
         if (m_bRismInfo && StartsWith(text, "Molecule #") && Contains(text, " read from file:")) {
             m_out.m_rismFiles.emplace_back(TrimBlanks(AfterFirst(text, "read from file:")));
+        } else if (StartsWith(text, "MD Simulation time step")) { // cp.x's
+            if (const auto v = FirstNumber(AfterFirst(text, "="))) m_out.m_timeStep = *v;
         }
         return;
     case 'N':
@@ -318,6 +329,9 @@ void TPwoutParser::ReadCellParameters(size_t i)
     const std::string_view line = Lines()[i];
     std::string unit(TrimBlanks(AfterFirst(line, "(")));
     if (const size_t close = unit.find(')'); close != std::string::npos) unit.resize(close);
+    // cp.x's bare matrix holds the vectors as columns.
+    const bool byColumns = unit.empty() && IsCp();
+    if (unit.empty()) unit = DefaultUnit();
     double scale = 1;
     if (StartsWith(unit, "alat")) {
         const std::optional<double> alat = FirstNumber(AfterFirst(unit, "="));
@@ -338,6 +352,8 @@ void TPwoutParser::ReadCellParameters(size_t i)
         }
         cell[static_cast<size_t>(k)] = *v * scale;
     }
+    if (byColumns) cell = {RVector3{cell[0].x, cell[1].x, cell[2].x}, RVector3{cell[0].y, cell[1].y, cell[2].y},
+                           RVector3{cell[0].z, cell[1].z, cell[2].z}};
     m_out.bVariableCell = true;
     if (m_bNewStep) {
         m_structures.push_back(Current());
@@ -354,10 +370,13 @@ void TPwoutParser::ReadAtomicPositions(size_t i)
     unit.erase(std::remove_if(unit.begin(), unit.end(), [](char ch) { return ch == '(' || ch == ')' || ch == '{' || ch == '}'; }),
                unit.end());
     unit = std::string(TrimBlanks(unit));
+    if (unit.empty()) unit = DefaultUnit();
     if (unit != "bohr" && unit != "crystal" && unit != "angstrom" && unit != "alat") {
         Error("ERROR: unsupported unit for ATOMIC_POSITIONS.", i);
         return;
     }
+    // cp.x prints no atom count: its block ends at a blank line.
+    if (m_out.nAtom <= 0 && IsCp()) m_out.nAtom = static_cast<int>(BlockLength(i + 1));
     if (m_out.nAtom <= 0) {
         Error("ERROR: Failed to read elements of each atoms", i);
         return;
@@ -425,9 +444,11 @@ void TPwoutParser::ReadStress(size_t i)
     std::array<double, 9> stress{};
     for (int k = 0; k < 3; ++k) {
         const size_t at = i + 1 + static_cast<size_t>(k);
-        const std::vector<double> v = at < Lines().size() ? NumbersIn(Lines()[at]) : std::vector<double>{};
-        if (v.size() < 3) return;
-        for (int j = 0; j < 3; ++j) stress[static_cast<size_t>(3 * k + j)] = v[static_cast<size_t>(j)];
+        const std::optional<RVector3> v = at < Lines().size() ? ThreeNumbers(Lines()[at]) : std::nullopt;
+        if (!v) return;
+        stress[static_cast<size_t>(3 * k)] = v->x;
+        stress[static_cast<size_t>(3 * k + 1)] = v->y;
+        stress[static_cast<size_t>(3 * k + 2)] = v->z;
     }
     m_out.m_stress = stress;
     m_out.m_pressureKbar.push_back(m_out.GetPressKbar());

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # A Car-Parrinello project job from the command line: a cp.x input of
 # silicon opens as a structure and the job manager runs Debian's cp.x on the
-# input written from it, to its end. (cp.x prints its cells without a unit,
-# which the output reader refuses, so the run's geometry does not come back.)
+# input written from it, to its end, and the geometry of the run comes back
+# from cp.x's output (cell and positions printed without a unit, in bohr).
 # The same job in a folder whose path holds a blank is refused before
 # anything runs.
 set -euo pipefail
@@ -43,7 +43,8 @@ input > "$work/plain/si.pwin"
 input > "$work/with blank/si.pwin"
 
 cd "$work/plain"
-"$zelvane" si.pwin -s -project "$PWD/P.zvpj" -run quantumespresso -wait > run.log 2>&1 || true
+"$zelvane" si.pwin -s -project "$PWD/P.zvpj" -run quantumespresso -wait -json "$PWD/out.json" > run.log 2>&1 ||
+  { cat run.log; exit 1; }
 job=$(ls -d P.zvpjdata/work1_*)
 grep -q "^QE_BIN=.*/cp.x'\$" "$job/qe_conf.sh"
 grep -q "calculation *= *'cp'" "$job/pw.pwin"
@@ -51,6 +52,16 @@ grep -q "emass *= *400.0" "$job/pw.pwin"
 grep -q "JOB DONE" "$job/pw.pwout"
 grep -q "Program CP" "$job/pw.pwout"
 grep -q 'status="end"' P.zvpjdata/P.zvpj
+python3 - out.json <<'PY'
+import json, sys
+doc = json.load(open(sys.argv[1]))
+near = lambda a, b: all(abs(x - y) < 1e-4 for x, y in zip(a, b))
+assert [a[0] for a in doc["atoms"]] == ["Si", "Si"], doc["atoms"]
+# The input is written as fcc (ibrav 2), so cp.x prints its own orientation
+# of the cell: a1 = (-1, 0, 1) a/2, a3 = (-1, 1, 0) a/2.
+assert near(doc["atoms"][1][1:], [-1.3575, 1.3575, 1.3575]), doc["atoms"]
+assert near(doc["cell"][0], [-2.715, 0, 2.715]) and near(doc["cell"][2], [-2.715, 2.715, 0]), doc["cell"]
+PY
 
 cd "$work/with blank"
 if "$zelvane" si.pwin -s -project "$PWD/P.zvpj" -run quantumespresso -wait > refusal.log 2>&1; then

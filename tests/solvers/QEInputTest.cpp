@@ -372,6 +372,46 @@ TEST_F(QEInputTest, FixtureInputsGiveTheStructureOfTheirOutputs)
     EXPECT_TRUE(Has(error, "does not end"));
 }
 
+// A CELL_PARAMETERS card without a unit is in units of the lattice parameter
+// (celldm(1) or A), or bohr when the input gives none.
+TEST_F(QEInputTest, CellParametersUnits)
+{
+    const double bohr = DerivedConstants().bohrInA;
+    struct Case {
+        const char* card;
+        const char* lattice;
+        double scale; // angstrom per number
+    };
+    const Case cases[] = {
+        {"CELL_PARAMETERS", "celldm(1) = 2.0d0,", 2 * bohr},
+        {"CELL_PARAMETERS", "A = 1.5,", 1.5},
+        {"CELL_PARAMETERS", "", bohr},
+        {"CELL_PARAMETERS alat", "celldm(1) = 2.0,", 2 * bohr},
+        {"CELL_PARAMETERS {alat}", "A = 1.5,", 1.5},
+        {"CELL_PARAMETERS (bohr)", "", bohr},
+        {"CELL_PARAMETERS angstrom", "", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.card) + " " + c.lattice);
+        RQEInput input;
+        std::string error;
+        ASSERT_TRUE(ParseQEInput({"&system", "  ibrav = 0, nat = 1, ntyp = 1, " + std::string(c.lattice), "/",
+                                  "ATOMIC_SPECIES", "Si 28.0855 Si.UPF", "ATOMIC_POSITIONS crystal",
+                                  "Si 0.25 0.5 0.75", c.card, "3.0 0.0 0.0", "0.0 4.0 0.0", "1.0 0.0 5.0"},
+                                 input, error))
+            << error;
+        TMainModel model;
+        ASSERT_TRUE(QEInputToModel(input, model, error)) << error;
+        const std::array<RVector3, 3> numbers{RVector3{3, 0, 0}, RVector3{0, 4, 0}, RVector3{1, 0, 5}};
+        for (size_t k = 0; k < 3; ++k) {
+            const RVector3 d = model.m_Cell.m_vector[k] - numbers[k] * c.scale;
+            EXPECT_LT(std::sqrt(d * d), 1e-9) << k;
+        }
+        const RVector3 d = model.m_Atoms[0].GetPosition() - RVector3{1.5, 2.0, 3.75} * c.scale;
+        EXPECT_LT(std::sqrt(d * d), 1e-9);
+    }
+}
+
 TEST_F(QEInputTest, PseudopotentialHeadersAndPriority)
 {
     std::filesystem::create_directories(home.File("pseudo"));

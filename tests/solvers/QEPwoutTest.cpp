@@ -2,6 +2,7 @@
 #include "fileio/FileIoFixtures.h"
 #include "fileio/OpenFile.h"
 #include "model/MainModel.h"
+#include "solvers/QEInput.h"
 #include "solvers/QEOutputFile.h"
 #include "solvers/QEPwout.h"
 #include "solvers/SolverFormats.h"
@@ -279,4 +280,74 @@ TEST(QEPwout, PerIterationValuesOfASpinPolarisedRun)
     ASSERT_FALSE(out.m_errors.empty());
     EXPECT_EQ(out.m_errors.front().rfind("ERROR: Invalid format (magn index)", 0), 0u);
     EXPECT_EQ(out.GetNumFrame(), 0); // no structure was printed
+}
+
+// A cell or positions block without a unit: pw.x means alat; cp.x prints bohr,
+// its cell matrix holding the vectors as columns.
+TEST(QEPwout, CellAndPositionUnitsOfEachProgram)
+{
+    const double bohr = TQEPwout::GetCellCoef();
+    struct Case {
+        const char* program;
+        const char* cellLine;
+        const char* positionsLine;
+        double cellScale, positionScale; // angstrom per printed number
+        bool byColumns;
+    };
+    const Case cases[] = {
+        {"PWSCF", "CELL_PARAMETERS (alat=  2.00000000)", "ATOMIC_POSITIONS (alat)", 2 * bohr, 2 * bohr, false},
+        {"PWSCF", "CELL_PARAMETERS", "ATOMIC_POSITIONS", 2 * bohr, 2 * bohr, false},
+        {"PWSCF", "CELL_PARAMETERS (bohr)", "ATOMIC_POSITIONS (bohr)", bohr, bohr, false},
+        {"PWSCF", "CELL_PARAMETERS (angstrom)", "ATOMIC_POSITIONS (angstrom)", 1, 1, false},
+        {"CP", "CELL_PARAMETERS", "ATOMIC_POSITIONS", bohr, bohr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " " + c.cellLine);
+        std::vector<std::string> lines{"     Program " + std::string(c.program) + " v.7.2 starts on  1Jan2026",
+                                       "     This program is part of the open-source Quantum ESPRESSO suite",
+                                       "     bravais-lattice index     =            0",
+                                       "     lattice parameter (alat)  =       2.0000  a.u."};
+        // cp.x prints no atom count.
+        if (std::string(c.program) == "PWSCF") lines.emplace_back("     number of atoms/cell      =            1");
+        for (const char* line : {c.cellLine, "   3.0 0.0 0.0", "   0.0 4.0 0.0", "   1.0 0.0 5.0", "", c.positionsLine,
+                                 "Si 1.0 2.0 3.0", ""})
+            lines.emplace_back(line);
+        const TQEPwout out = Read(lines);
+        EXPECT_TRUE(out.m_errors.empty()) << out.m_errors.front();
+        ASSERT_EQ(out.GetPosLast().size(), 1u);
+        EXPECT_LT(Distance(out.GetPosLast()[0], RVector3{1, 2, 3} * c.positionScale), 1e-9);
+        const std::array<RVector3, 3> rows{RVector3{3, 0, 0}, RVector3{0, 4, 0}, RVector3{1, 0, 5}};
+        const std::array<RVector3, 3> columns{RVector3{3, 0, 1}, RVector3{0, 4, 0}, RVector3{0, 0, 5}};
+        for (size_t k = 0; k < 3; ++k)
+            EXPECT_LT(Distance(out.GetCellLast()[k], (c.byColumns ? columns : rows)[k] * c.cellScale), 1e-9) << k;
+    }
+}
+
+// A real cp.x run: its final geometry is the structure of its input, whose
+// cell card has no unit (units of celldm(1)).
+TEST(QEPwout, CpOutputGivesTheStructureOfItsInput)
+{
+    ScopedUserHome home;
+    TAtomParam::Initialize(home.ElementTableFile());
+    TQEPwout out;
+    ASSERT_TRUE(out.Create(FixturePath("qe/cp/si.out")));
+    EXPECT_EQ(out.sProgName, "CP");
+    EXPECT_TRUE(out.m_errors.empty()) << out.m_errors.front();
+    EXPECT_EQ(out.nAtom, 2);
+    EXPECT_EQ(out.GetNumFrame(), 1);
+    TMainModel input;
+    std::string error;
+    ASSERT_TRUE(ReadQEInputFile(FixturePath("qe/cp/si.in"), input, error)) << error;
+    const double bohr = TQEPwout::GetCellCoef();
+    EXPECT_LT(Distance(input.m_Cell.m_vector[0], RVector3{-5.13, 0, 5.13} * bohr), 1e-9);
+    for (size_t k = 0; k < 3; ++k)
+        EXPECT_LT(Distance(out.GetCellLast()[k], input.m_Cell.m_vector[k]), 1e-6) << k;
+    ASSERT_EQ(out.GetPosLast().size(), 2u);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_LT(Distance(out.GetPosLast()[static_cast<size_t>(i)], input.m_Atoms[i].GetPosition()), 1e-6) << i;
+
+    TMainModel read;
+    ASSERT_TRUE(ReadQEOutputFile(FixturePath("qe/cp/si.out"), read, error)) << error;
+    EXPECT_EQ(read.GetAtomCount(), 2);
+    EXPECT_EQ(read.m_Atoms[1].GetElement(), "Si");
 }

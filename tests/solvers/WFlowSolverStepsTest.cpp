@@ -68,8 +68,6 @@ struct StepsProject {
 
 std::string Name(const std::string& folder) { return fs::path(folder).filename().string(); }
 
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
 // Runs a folder's job script with the program standing in for the solver.
 int RunJob(const std::string& folder, const std::string& conf, const std::string& variable, const std::string& program)
 {
@@ -114,13 +112,17 @@ TEST(WFlowSolverSteps, QETasksSetTheCalculationAndCarryTheOutput)
         const std::string input = ReadText(folder + "/pw.pwin");
         EXPECT_TRUE(Has(input, "calculation   = '" + std::string(c.calculation) + "'")) << input;
         EXPECT_EQ(Has(input, "ion_dynamics"), *c.ions != 0) << input;
-        if (*c.ions) EXPECT_TRUE(Has(input, "= '" + std::string(c.ions) + "'")) << input;
+        if (*c.ions) {
+            EXPECT_TRUE(Has(input, "= '" + std::string(c.ions) + "'")) << input;
+        }
         EXPECT_EQ(Has(input, "cell_dynamics"), *c.cell != 0) << input;
-        if (*c.cell) EXPECT_TRUE(Has(input, "cell_dynamics = '" + std::string(c.cell) + "'")) << input;
+        if (*c.cell) {
+            EXPECT_TRUE(Has(input, "cell_dynamics = '" + std::string(c.cell) + "'")) << input;
+        }
         EXPECT_TRUE(Has(ReadText(folder + "/qe_conf.sh"), i == 0 ? "EXTENDSIM=False" : "EXTENDSIM=True"));
     }
     const std::string runner = ReadText(p.proj.GetProjDir() + "/run_seqjob.sh");
-    EXPECT_TRUE(Has(runner, "cp -f \"${dir_old}\"/pw.pwout \"${dir_new}\"/prev.pwout")) << runner;
+    EXPECT_TRUE(Has(runner, "cp -f \"${dir_old}\"/'pw.pwout' \"${dir_new}\"/'prev.pwout'")) << runner;
 }
 
 // Phonon steps are refused, a step edited in Details runs its text as it
@@ -231,7 +233,7 @@ TEST(WFlowSolverSteps, GaussianTasksWriteTheirRouteAndDetailsTextIsTakenAsEdited
         EXPECT_TRUE(Has(conf, "G_BIN=")) << conf;
         EXPECT_TRUE(fs::exists(folder + "/run.sh") && fs::exists(folder + "/input.zvm"));
     }
-    EXPECT_TRUE(Has(ReadText(p.proj.GetProjDir() + "/run_seqjob.sh"), "/opt-geom.old"));
+    EXPECT_TRUE(Has(ReadText(p.proj.GetProjDir() + "/run_seqjob.sh"), "/'opt-geom.old'"));
 
     // The detailed editor opens on the step's text, route included.
     RWFlowRequest edited = p.Request(GaussianWFlowFamily(), {"IR"});

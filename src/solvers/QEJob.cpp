@@ -78,12 +78,10 @@ TQEParams QEKeywordParam(const TMainModel& model)
     return param;
 }
 
-bool QEJobParams(const TMainModel& model, TQEParams& param, std::vector<std::string>& keyword)
+bool CompleteQEJobKeyword(const TMainModel& model, TQEParams& param, std::vector<std::string>& keyword)
 {
-    const bool own = IsQEKeyword(model.m_strList1);
-    if (own) param.SetFromKeyword(model.m_strList1);
     if (!TQEPseudo::Configure(model, param)) return false;
-    keyword = own ? model.m_strList1 : param.GetKeyword();
+    if (keyword.empty()) keyword = param.GetKeyword();
     // pw.x looks for the files in its own default folder unless told.
     const bool hasDir = std::any_of(keyword.begin(), keyword.end(), [](const std::string& line) {
         return line.find("pseudo_dir") != std::string::npos;
@@ -94,6 +92,14 @@ bool QEJobParams(const TMainModel& model, TQEParams& param, std::vector<std::str
     if (!hasDir && control != keyword.end())
         keyword.insert(control + 1, "  pseudo_dir    = '" + param.GetValStr("PSEUDODIR") + "',");
     return true;
+}
+
+bool QEJobParams(const TMainModel& model, TQEParams& param, std::vector<std::string>& keyword)
+{
+    const bool own = IsQEKeyword(model.m_strList1);
+    if (own) param.SetFromKeyword(model.m_strList1);
+    keyword = own ? model.m_strList1 : std::vector<std::string>{};
+    return CompleteQEJobKeyword(model, param, keyword);
 }
 
 bool SaveQEInput(const std::string& file, const TMainModel& model, std::string& error)

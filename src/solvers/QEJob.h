@@ -27,6 +27,11 @@ TQEParams QEKeywordParam(const TMainModel& model);
 // False after a message when an element has none.
 bool QEJobParams(const TMainModel& model, TQEParams& param, std::vector<std::string>& keyword);
 
+// Species of the structure without a pseudopotential in param get the best
+// one found; keyword (param's own text when empty) is told pw.x's folder of
+// them. False after a message when an element has none.
+bool CompleteQEJobKeyword(const TMainModel& model, TQEParams& param, std::vector<std::string>& keyword);
+
 // A pw.x input for the structure beside it (the dispatcher's writer): its
 // pw.x keywords, or the default set, with pw.x's files in the input's folder.
 bool SaveQEInput(const std::string& file, const TMainModel& model, std::string& error);

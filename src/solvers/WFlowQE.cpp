@@ -5,7 +5,6 @@
 #include "solvers/WFlowFamily.h"
 #include "solvers/WFlowParam.h"
 
-#include <optional>
 
 namespace {
 
@@ -60,17 +59,23 @@ std::string QEStepText(const TMainModel& model, const TCommonWFlowParam& step)
     return text;
 }
 
-// The keyword text a step runs: edited by hand it stands as it is, task
-// included; nothing after a message when it cannot run.
-std::optional<std::vector<std::string>> QEStepKeyword(const TMainModel& model, const TCommonWFlowParam& step)
+// The keyword set and text a step runs: edited by hand the text stands as
+// it is, task included, with the species of the structure's own set; false
+// after a message when it cannot run.
+bool QEStepKeyword(const TMainModel& model, const TCommonWFlowParam& step, TQEParams& param,
+                   std::vector<std::string>& keyword)
 {
     if (step.IsRawModified()) {
-        std::vector<std::string> lines = SplitWFlowLines(step.GetValStr("RAWPARAM"));
-        if (IsQEKeyword(lines)) return lines;
-        ShowMessage("ERROR: The keywords edited in Details are not pw.x's: they need a &control namelist and the "
-                    "%ZV_COORD% line",
-                    EMsgType::Error);
-        return std::nullopt;
+        keyword = SplitWFlowLines(step.GetValStr("RAWPARAM"));
+        if (!IsQEKeyword(keyword)) {
+            ShowMessage("ERROR: The keywords edited in Details are not pw.x's: they need a &control namelist and the "
+                        "%ZV_COORD% line",
+                        EMsgType::Error);
+            return false;
+        }
+        param.AssignChild(QEKeywordParam(model));
+        param.SetFromKeyword(keyword);
+        return true;
     }
     const std::string task = step.GetValStr("TASK");
     const RQETask* known = FindTask(task);
@@ -78,9 +83,10 @@ std::optional<std::vector<std::string>> QEStepKeyword(const TMainModel& model, c
         ShowMessage("ERROR: A Quantum ESPRESSO workflow cannot run " + task +
                         " steps: only pw.x and cp.x calculations are supported",
                     EMsgType::Error);
-        return std::nullopt;
+        return false;
     }
-    return QEStepParam(model, step).GetKeyword();
+    param.AssignChild(QEStepParam(model, step));
+    return true;
 }
 
 bool WriteQEStep(const std::string& folder, const TMainModel& model, const TCommonWFlowParam& step, bool continued,
@@ -90,14 +96,12 @@ bool WriteQEStep(const std::string& folder, const TMainModel& model, const TComm
         ShowMessage("Create simulation cell before saving input file for QE", EMsgType::Error);
         return false;
     }
-    std::optional<std::vector<std::string>> text = QEStepKeyword(model, step);
-    if (!text) return false;
-    TMainModel job = model;
-    job.m_strList1 = std::move(*text);
     TQEParams param;
     std::vector<std::string> keyword;
-    if (!QEJobParams(job, param, keyword)) return false;
-    return WriteQEJobFiles(folder, job, param, keyword, setting.m_nProc, true, files, continued);
+    if (!QEStepKeyword(model, step, param, keyword) || !CompleteQEJobKeyword(model, param, keyword)) return false;
+    // The structure keeps its own keywords, species included, for a later
+    // workflow continuing from this folder.
+    return WriteQEJobFiles(folder, model, param, keyword, setting.m_nProc, true, files, continued);
 }
 
 RWFlowFamily MakeFamily()

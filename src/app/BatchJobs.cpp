@@ -9,6 +9,8 @@
 #include "model/AtomicFile.h"
 #include "model/MainModel.h"
 #include "model/NumberText.h"
+#include "solvers/GaussianJob.h"
+#include "solvers/GaussianOut.h"
 #include "solvers/LammpsJob.h"
 #include "solvers/LammpsParam.h"
 #include "solvers/MopacFile.h"
@@ -184,8 +186,10 @@ bool RunWorkflow(const std::string& solver, const TMainModel& screen, RBatchSess
 
 bool RunSolver(const std::string& solver, TMainModel& model, RBatchSession& session)
 {
+    const bool workflow = !session.m_workflowTasks.empty() || !session.m_workflowPreset.empty();
+    // Gaussian runs only as workflow steps from here.
     if (solver != "mopac" && solver != "quantumespresso" && solver != "lammps" && solver != "nwchem" &&
-        solver != "gamess" && !KeywordSolver(solver)) {
+        solver != "gamess" && !KeywordSolver(solver) && !(workflow && WFlowFamilyOf(solver))) {
         Console("ERROR: -run supports the solvers " + RunSolverNames() + ", not " + solver);
         return false;
     }
@@ -206,8 +210,7 @@ bool RunSolver(const std::string& solver, TMainModel& model, RBatchSession& sess
             return false;
         }
     }
-    if (!session.m_workflowTasks.empty() || !session.m_workflowPreset.empty())
-        return RunWorkflow(solver, model, session, setting);
+    if (workflow) return RunWorkflow(solver, model, session, setting);
     const std::optional<RProjJob> job = GenerateJob(solver, model, session, setting);
     if (!job) return false;
     const bool started = setting.IsLocal() ? StartProjJob(*session.m_proj, *job, setting.m_nProc, true)
@@ -238,10 +241,23 @@ bool ReadResults(const std::string& solver, const std::string& folder, TMainMode
     if (solver == "lammps") return TakeLammpsResults(folder, model);
     if (solver == "nwchem") return ReadNWChemJobResults(folder, model);
     if (solver == "gamess") return ReadGamessJobResults(folder, model);
+    if (solver == "g16") return ReadJobOutput(folder, kGaussianJobOutput, ReadGaussianOutputFile, model);
     if (const RSolverFamilyMember* member = KeywordSolver(solver)) return ReadKeywordJobResults(folder, *member, model);
     RMopacResults prop;
     if (!ReadMopacJobResults(folder, prop)) return false;
     return TakeResults(prop, model);
+}
+
+// The results of one finished workflow step; empty when they cannot be read.
+RCalcResult StepResult(const std::string& solver, const std::string& folder)
+{
+    if (solver == "mopac") {
+        RMopacResults prop;
+        return ReadMopacJobResults(folder, prop) ? prop.ToCalcResult() : RCalcResult();
+    }
+    TMainModel model;
+    if (!ReadResults(solver, folder, model) || !model.m_pCalcResult) return {};
+    return *model.m_pCalcResult;
 }
 
 // Each folder of the workflow into session.m_workflowSteps; the last one's
@@ -263,9 +279,7 @@ bool WaitWorkflow(TMainModel& model, RBatchSession& session)
             step.Set("name", fs::path(folder).filename().string());
             const std::string status = proj.GetStatus(folder);
             step.Set("status", status);
-            RMopacResults prop;
-            const bool read = status == "end" && session.m_solver == "mopac" && ReadMopacJobResults(folder, prop);
-            const RCalcResult result = read ? prop.ToCalcResult() : RCalcResult();
+            const RCalcResult result = status == "end" ? StepResult(session.m_solver, folder) : RCalcResult();
             step.Set("final_energy", result.finalEnergy ? RJson(*result.finalEnergy) : RJson());
             if (result.heatOfFormation) step.Set("heat_of_formation", *result.heatOfFormation);
             session.m_workflowSteps.Append(std::move(step));

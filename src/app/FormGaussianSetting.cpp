@@ -134,22 +134,8 @@ TGaussianParam& TFormGaussianSetting::Param() { return static_cast<TGaussianPara
 
 void TFormGaussianSetting::SetKeyword(const std::vector<std::string>& keyword)
 {
-    if (!IsGaussianKeyword(keyword)) {
-        Param().Reset(TEnv::GetUserPrefPath());
-    } else {
-        // Before the placeholder, and after it without its first empty line.
-        std::vector<std::string> before, after;
-        bool seen = false;
-        for (const std::string& line : keyword) {
-            if (!seen && (line.find("%ZV_XYZ%") != std::string::npos || line.find("%ZV_ZMAT%") != std::string::npos)) {
-                seen = true;
-                continue;
-            }
-            (seen ? after : before).push_back(line);
-        }
-        if (!after.empty() && after.front().empty()) after.erase(after.begin());
-        Param().SetFromKeyword(before, after);
-    }
+    if (!IsGaussianKeyword(keyword)) Param().Reset(TEnv::GetUserPrefPath());
+    else Param().SetFromStoredKeyword(keyword);
     Param().SetToUI();
 }
 

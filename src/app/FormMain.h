@@ -32,6 +32,7 @@ class TFormSpectrumNMR;
 class TFormQESummary;
 class TFormSubmitJob;
 struct RJobPlace;
+struct RWFlowFamily;
 class QTimer;
 
 // The main window: owns the current structure and the current project, lists
@@ -107,7 +108,8 @@ private:
     void CreateCalculationMenu();
     void MopacSetupC();
     void RunMopacJobC();
-    void MopacWorkflowC();
+    // The workflow window of the solver, then the chain's jobs.
+    void WorkflowC(const RWFlowFamily& family);
     void RunKeywordJobC();
     void NWChemSetupC();
     void RunLammpsJobC();

@@ -33,7 +33,9 @@ void TFormMain::CreateCalculationMenu()
     QMenu* calc = menuBar()->addMenu(tr("&Calculation"));
     calc->addAction(tr("&MOPAC Setup..."), this, &TFormMain::MopacSetupC);
     calc->addAction(tr("&Run MOPAC Job..."), this, &TFormMain::RunMopacJobC);
-    calc->addAction(tr("MOPAC &Workflow..."), this, &TFormMain::MopacWorkflowC);
+    calc->addAction(tr("MOPAC &Workflow..."), this, [this] { WorkflowC(MopacWFlowFamily()); });
+    calc->addAction(tr("Quantum ESPRESSO Workflow..."), this, [this] { WorkflowC(QEWFlowFamily()); });
+    calc->addAction(tr("Gaussian Workflow..."), this, [this] { WorkflowC(GaussianWFlowFamily()); });
     calc->addAction(tr("&NWChem Setup..."), this, &TFormMain::NWChemSetupC);
     calc->addAction(tr("Run &LAMMPS Job..."), this, &TFormMain::RunLammpsJobC);
     calc->addAction(tr("Run NWChem &Job..."), this, [this] {
@@ -136,7 +138,7 @@ void TFormMain::NWChemSetupC()
     StructureChanged();
 }
 
-void TFormMain::MopacWorkflowC()
+void TFormMain::WorkflowC(const RWFlowFamily& family)
 {
     if (m_proj.GetFileProj().empty()) {
         ShowMessage("This function is only for project mode", EMsgType::Error);
@@ -146,11 +148,11 @@ void TFormMain::MopacWorkflowC()
         ShowMessage("There is no structure to calculate.", EMsgType::Error);
         return;
     }
-    TFormCommonWFlowSetting form(MopacWFlowFamily(), m_model, this);
+    TFormCommonWFlowSetting form(family, m_model, this);
     form.AskContinue(m_proj, m_projTree->SelectedWorkDir().toStdString());
     form.ImportLatest(m_proj);
     if (form.exec() != QDialog::Accepted) return;
-    TFormSpotJobSetting dialog(GetSpotJobSettingInit("mopac"), this);
+    TFormSpotJobSetting dialog(GetSpotJobSettingInit(family.m_key), this);
     if (dialog.exec() != QDialog::Accepted) return;
     const RSpotJobSetting& setting = dialog.Setting();
     statusBar()->showMessage(tr("Generating files..."));
@@ -161,7 +163,9 @@ void TFormMain::MopacWorkflowC()
         statusBar()->showMessage(tr("Saved input files"));
         return;
     }
-    const bool viaJM = TEnv::Settings().Values().m_calculation.m_mopacRunWithJM;
+    // MOPAC may run at once; the other solvers' chains go through the job manager.
+    const bool viaJM =
+        &family != &MopacWFlowFamily() || TEnv::Settings().Values().m_calculation.m_mopacRunWithJM;
     if (StartWFlow(m_proj, *generated, setting, viaJM))
         statusBar()->showMessage(tr("Started %1 jobs").arg(generated->m_jobs.size()));
 }

@@ -304,6 +304,21 @@ std::vector<std::string> TGaussianParam::GetKeywordDefault(const std::string& fo
     return GetInitialKeyword(nproc);
 }
 
+void TGaussianParam::SetFromStoredKeyword(const std::vector<std::string>& keyword)
+{
+    std::vector<std::string> before, after;
+    bool seen = false;
+    for (const std::string& line : keyword) {
+        if (!seen && (line.find("%ZV_XYZ%") != std::string::npos || line.find("%ZV_ZMAT%") != std::string::npos)) {
+            seen = true;
+            continue;
+        }
+        (seen ? after : before).push_back(line);
+    }
+    if (!after.empty() && after.front().empty()) after.erase(after.begin());
+    SetFromKeyword(before, after);
+}
+
 void TGaussianParam::Reset(const std::string& folder) { SetFromKeyword(GetKeywordDefault(folder, m_nproc), {}); }
 
 bool IsGaussianKeyword(const std::vector<std::string>& lines)

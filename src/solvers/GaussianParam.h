@@ -17,6 +17,7 @@ public:
 
     // nproc: the program-wide processor count, NPROC's declared default.
     explicit TGaussianParam(int nproc = 1, TBindings bindings = {});
+    TGaussianParam(const TGaussianParam& other) : TGaussianParam(other.m_nproc, other.m_bindings) { Assign(other); }
 
     void AssignChild(const TParamCommon& other) override { Assign(other); }
     bool MatchChild(const TParamCommon& other) const override { return Match(other); }
@@ -31,6 +32,9 @@ public:
     std::vector<std::string> GetKeyword() const;
     // Items from a keyword text and the text after its coordinates.
     void SetFromKeyword(const std::vector<std::string>& text, const std::vector<std::string>& text2);
+    // Items from a stored keyword text: what comes before its placeholder
+    // line, and after it without its first empty line.
+    void SetFromStoredKeyword(const std::vector<std::string>& keyword);
     // The route as one line, as GetKeywordBase wraps it.
     std::string GetRoute() const;
     // The last title line.

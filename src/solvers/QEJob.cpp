@@ -32,7 +32,24 @@ std::string QEProgram(const TQEParams& param)
 
 std::string QEJobScript()
 {
-    return SolverJobScript({"Quantum ESPRESSO", kConfName, "QE_BIN", {"rm -f pw.pwout"},
+    return SolverJobScript({"Quantum ESPRESSO", kConfName, "QE_BIN",
+                            {"rm -f pw.pwout",
+                             // The last ATOMIC_POSITIONS (and CELL_PARAMETERS) card of
+                             // the output replaces the input's card of the same name.
+                             "QE_CARRY='FNR == NR { if (match($1, /^(ATOMIC_POSITIONS|CELL_PARAMETERS)/)) {",
+                             "    card = substr($1, 1, RLENGTH); last[card] = $0",
+                             "  } else if (card != \"\" && NF > 0 && $1 != \"End\") last[card] = last[card] \"\\n\" $0",
+                             "  else card = \"\"",
+                             "  next }",
+                             "skip && $2 ~ /^[-+.0-9]/ { next }",
+                             "{ skip = 0 }",
+                             "match($1, /^(ATOMIC_POSITIONS|CELL_PARAMETERS)/) && substr($1, 1, RLENGTH) in last {",
+                             "  print last[substr($1, 1, RLENGTH)]; skip = 1; next }",
+                             "{ print }'",
+                             "if [ \"$EXTENDSIM\" = \"True\" ] && [ -s prev.pwout ]; then",
+                             "  echo \"Take the geometry of the previous step\"",
+                             "  awk \"$QE_CARRY\" prev.pwout pw.pwin > pw.pwin.new && mv -f pw.pwin.new pw.pwin || exit 1",
+                             "fi"},
                             {
                                 // Open MPI refuses to start as root unless told twice.
                                 "export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 OMP_NUM_THREADS=1",
@@ -47,18 +64,24 @@ std::string QEJobScript()
                             }});
 }
 
-std::string QEJobConf(const std::string& program, int nProc, bool inProject)
+std::string QEJobConf(const std::string& program, int nProc, bool inProject, bool extend)
 {
-    return "USE_PROJ=" + std::string(inProject ? "True" : "False") + "\nEXTENDSIM=False\nQE_BIN=" +
+    return "USE_PROJ=" + std::string(inProject ? "True" : "False") + "\nEXTENDSIM=" +
+           std::string(extend ? "True" : "False") + "\nQE_BIN=" +
            ShellQuote(program) + "\nNUM_PROC=" + std::to_string(nProc < 1 ? 1 : nProc) + "\n";
 }
 
-bool QEJobParams(const TMainModel& model, TQEParams& param, std::vector<std::string>& keyword)
+TQEParams QEKeywordParam(const TMainModel& model)
 {
-    const bool own = IsQEKeyword(model.m_strList1);
-    if (own) param.SetFromKeyword(model.m_strList1);
+    TQEParams param;
+    if (IsQEKeyword(model.m_strList1)) param.SetFromKeyword(model.m_strList1);
+    return param;
+}
+
+bool CompleteQEJobKeyword(const TMainModel& model, TQEParams& param, std::vector<std::string>& keyword)
+{
     if (!TQEPseudo::Configure(model, param)) return false;
-    keyword = own ? model.m_strList1 : param.GetKeyword();
+    if (keyword.empty()) keyword = param.GetKeyword();
     // pw.x looks for the files in its own default folder unless told.
     const bool hasDir = std::any_of(keyword.begin(), keyword.end(), [](const std::string& line) {
         return line.find("pseudo_dir") != std::string::npos;
@@ -69,6 +92,14 @@ bool QEJobParams(const TMainModel& model, TQEParams& param, std::vector<std::str
     if (!hasDir && control != keyword.end())
         keyword.insert(control + 1, "  pseudo_dir    = '" + param.GetValStr("PSEUDODIR") + "',");
     return true;
+}
+
+bool QEJobParams(const TMainModel& model, TQEParams& param, std::vector<std::string>& keyword)
+{
+    const bool own = IsQEKeyword(model.m_strList1);
+    if (own) param.SetFromKeyword(model.m_strList1);
+    keyword = own ? model.m_strList1 : std::vector<std::string>{};
+    return CompleteQEJobKeyword(model, param, keyword);
 }
 
 bool SaveQEInput(const std::string& file, const TMainModel& model, std::string& error)
@@ -85,7 +116,8 @@ bool SaveQEInput(const std::string& file, const TMainModel& model, std::string& 
 }
 
 bool WriteQEJobFiles(const std::string& folder, const TMainModel& model, const TQEParams& param,
-                     const std::vector<std::string>& keyword, int nProc, bool inProject, RSaveProjResult& files)
+                     const std::vector<std::string>& keyword, int nProc, bool inProject, RSaveProjResult& files,
+                     bool extend)
 {
     const fs::path dir(folder);
     // The script runs inside the folder, so pw.x's own files stay there
@@ -97,7 +129,7 @@ bool WriteQEJobFiles(const std::string& folder, const TMainModel& model, const T
     if (!param.SaveChild((dir / ("used." + param.FileTag())).string())) return false;
     return WriteSolverJobFiles(folder,
                                {{TQEParams::kInputName, *input},
-                                {kConfName, QEJobConf(QEProgram(param), nProc, inProject)},
+                                {kConfName, QEJobConf(QEProgram(param), nProc, inProject, extend)},
                                 {kJobScriptName, QEJobScript()}},
                                kJobInputStructure, TQEParams::kOutputName, TQEParams::kOutputName, files);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "jobs/RemoteSolver.h"
+#include "jobs/SpotJobSetting.h"
 #include "jobs/WorkDirNode.h"
 
 #include <functional>
@@ -50,10 +51,11 @@ struct RWFlowFamily {
     // The solver's keyword set for a structure.
     std::function<std::unique_ptr<TParamCommon>(const TMainModel&)> m_newParam;
     // Writes one step's job into folder: the structure, the step's values
-    // (aliases already replaced), and whether it continues from another
-    // step. Empty for a solver whose jobs a workflow cannot set up yet.
+    // (aliases already replaced), whether it continues from another step,
+    // and where and on how many processes it runs. False after a message.
+    // Empty for a solver whose jobs a workflow cannot set up yet.
     std::function<bool(const std::string& folder, const TMainModel&, const TCommonWFlowParam& step, bool continued,
-                       bool remote, RSaveProjResult&)>
+                       const RSpotJobSetting& setting, RSaveProjResult&)>
         m_writeJob;
 
     // The keyword text the step's simple settings make, as the detailed

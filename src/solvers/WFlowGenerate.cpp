@@ -138,8 +138,7 @@ std::optional<RWFlowGenerated> GenerateWFlow(TProj& proj, const TMainModel& mode
             const std::optional<RProjJob> job = CreateProjJob(
                 proj, family.m_solver, family.GetOptWorkDir(step.GetValStr("TASK")), request.m_setting,
                 [&](const std::string& folder, RSaveProjResult& files) {
-                    return family.m_writeJob(folder, pointModel, step, continued, !request.m_setting.IsLocal(),
-                                             files) &&
+                    return family.m_writeJob(folder, pointModel, step, continued, request.m_setting, files) &&
                            (points == 1 || SaveParamScanFile(folder, request.m_scans, point));
                 },
                 place);

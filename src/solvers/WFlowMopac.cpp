@@ -41,10 +41,10 @@ std::string MopacStepText(const TMainModel& model, const TCommonWFlowParam& step
 }
 
 bool WriteMopacStep(const std::string& folder, const TMainModel& model, const TCommonWFlowParam& step,
-                    bool continued, bool remote, RSaveProjResult& files)
+                    bool continued, const RSpotJobSetting& setting, RSaveProjResult& files)
 {
     const TMopacParam param = MopacStepParam(model, step);
-    return WriteMopacJobFiles(folder, MopacJobModel(model, param), param, true, files, remote, continued);
+    return WriteMopacJobFiles(folder, MopacJobModel(model, param), param, true, files, !setting.IsLocal(), continued);
 }
 
 RWFlowFamily MakeFamily()

@@ -248,6 +248,44 @@ private slots:
         }
     }
 
+    // Each solver with a keyword text offers its step's text for editing.
+    void DetailsEditAStepOfEverySolverWithKeywords()
+    {
+        QTemporaryDir prefs;
+        TMainModel silicon;
+        silicon.m_Cell.m_bExist = true;
+        silicon.m_Cell.m_vector = {RVector3{0, 2.715, 2.715}, RVector3{2.715, 0, 2.715}, RVector3{2.715, 2.715, 0}};
+        silicon.m_Atoms.Add(RAtom::Create("Si", 0, 0, 0));
+        silicon.m_Atoms.Add(RAtom::Create("Si", 1.3575, 1.3575, 1.3575));
+        struct Case {
+            const RWFlowFamily* family;
+            QString task;
+            QString expected; // in the text the editor opens on
+        };
+        for (const Case& c : {Case{&QEWFlowFamily(), "Optimize(Atom)", "calculation   = 'relax'"},
+                              Case{&GaussianWFlowFamily(), "IR+Raman", "freq=raman"}}) {
+            TFormCommonWFlowSetting form(*c.family, silicon, nullptr, prefs.path().toStdString());
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            form.TaskBox()->setCurrentText(c.task);
+            QVERIFY(form.DetailButton()->isEnabled());
+            QCOMPARE(form.DetailButton()->text(), QString("Details..."));
+            QString shown;
+            QTimer::singleShot(0, [&shown] {
+                auto* editor = QApplication::activeModalWidget();
+                auto* text = editor->findChild<QPlainTextEdit*>();
+                shown = text->toPlainText();
+                text->setPlainText(shown + "\n! by hand\n");
+                QMetaObject::invokeMethod(editor, "accept", Qt::QueuedConnection);
+            });
+            QTest::mouseClick(form.DetailButton(), Qt::LeftButton);
+            QVERIFY2(shown.contains(c.expected), qPrintable(shown));
+            QVERIFY(form.Steps()[0].IsRawModified());
+            QVERIFY(form.Steps()[0].RawParamText().find("! by hand") != std::string::npos);
+            QCOMPARE(form.DetailButton()->text(), QString("Details... (modified)"));
+        }
+    }
+
     void ContinuesFromAnEarlierRunWhenTheUserSaysSo()
     {
         QTemporaryDir dir, prefs;

@@ -160,8 +160,8 @@ TEST(WFlowGenerate, RefusedSettingsMakeNothingAndAFailingStepKeepsTheFoldersBefo
     RWFlowFamily failing = MopacWFlowFamily();
     const auto write = failing.m_writeJob;
     failing.m_writeJob = [write](const std::string& folder, const TMainModel& model, const TCommonWFlowParam& step,
-                                 bool continued, bool remote, RSaveProjResult& files) {
-        return !continued && write(folder, model, step, continued, remote, files);
+                                 bool continued, const RSpotJobSetting& setting, RSaveProjResult& files) {
+        return !continued && write(folder, model, step, continued, setting, files);
     };
     RWFlowRequest chain = MopacRequest(p.model, {"Optimize", "IR"});
     chain.m_family = &failing;

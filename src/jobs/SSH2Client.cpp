@@ -37,8 +37,7 @@ constexpr int kSocketUsed = -2;
 constexpr int kMinOperationTimeoutMs = 120000;
 
 // What the session may use, in order of preference: only methods OpenSSH still
-// offers by default, the cheapest first (this library encrypts block by block,
-// so the cipher's cost counts on a loaded machine).
+// offers by default (no CBC, RC4 or MD5 to fall back to), the cheapest first.
 struct RMethodPref {
     int m_type;
     const char* m_what;

@@ -1,4 +1,5 @@
 #include "jobs/SSH2Client.h"
+#include "jobs/ChunkRing.h"
 #include "model/AtomicFile.h"
 #include "model/NumberText.h"
 
@@ -14,6 +15,8 @@
 #include <fstream>
 #include <mutex>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -24,11 +27,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t kChunk = 1 << 18;
+constexpr size_t kChunk = 1 << 20;
+// Buffers between the disk thread and the network: enough that neither waits
+// for the other, little memory.
+constexpr size_t kChunksInFlight = 4;
 constexpr unsigned kReceiveWindow = 16u << 20;
 constexpr int kSocketUsed = -2;
 // Commands and transfers may be slow on a busy server; a dead link is still found.
 constexpr int kMinOperationTimeoutMs = 120000;
+
+// What the session may use, in order of preference: only methods OpenSSH still
+// offers by default (no CBC, RC4 or MD5 to fall back to), the cheapest first.
+struct RMethodPref {
+    int m_type;
+    const char* m_what;
+    const char* m_prefs;
+};
+constexpr const char* kCiphers = "aes128-ctr,aes192-ctr,aes256-ctr,aes128-gcm@openssh.com,aes256-gcm@openssh.com";
+constexpr const char* kMacs = "hmac-sha2-256,hmac-sha2-512,hmac-sha1";
+constexpr RMethodPref kTransportPrefs[] = {
+    {LIBSSH2_METHOD_CRYPT_CS, "crypt_cs", kCiphers},
+    {LIBSSH2_METHOD_CRYPT_SC, "crypt_sc", kCiphers},
+    {LIBSSH2_METHOD_MAC_CS, "mac_cs", kMacs},
+    {LIBSSH2_METHOD_MAC_SC, "mac_sc", kMacs},
+};
+constexpr RMethodPref kCompressionPrefs[] = {
+    {LIBSSH2_METHOD_COMP_CS, "comp_cs", "zlib,none"},
+    {LIBSSH2_METHOD_COMP_SC, "comp_sc", "zlib,none"},
+};
 
 void InitLibrary()
 {
@@ -191,6 +217,10 @@ bool TSSH2Client::OpenSocket()
             continue;
         }
         fcntl(s, F_SETFL, fcntl(s, F_GETFL) & ~O_NONBLOCK);
+        // Every write is a whole SSH packet: holding one back for the peer's
+        // acknowledgement only adds delay, to commands and transfers alike.
+        const int one = 1;
+        setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         m_socket = s;
     }
     freeaddrinfo(found);
@@ -327,16 +357,16 @@ bool TSSH2Client::Connect()
         return false;
     };
     libssh2_session_banner_set(m_session, "SSH-2.0-libssh2_1.2.6");
+    const auto prefer = [&](const RMethodPref& pref) {
+        if (libssh2_session_method_pref(m_session, pref.m_type, pref.m_prefs) == 0) return true;
+        return FailWithLibraryError("Error setting " + std::string(pref.m_what) + ": ");
+    };
+    for (const RMethodPref& pref : kTransportPrefs)
+        if (!prefer(pref)) return failed();
     if (m_options.m_compression) {
         libssh2_session_flag(m_session, LIBSSH2_FLAG_COMPRESS, 1);
-        if (libssh2_session_method_pref(m_session, LIBSSH2_METHOD_COMP_CS, "zlib,none") != 0) {
-            FailWithLibraryError("Error setting comp_cs: ");
-            return failed();
-        }
-        if (libssh2_session_method_pref(m_session, LIBSSH2_METHOD_COMP_SC, "zlib,none") != 0) {
-            FailWithLibraryError("Error setting comp_sc: ");
-            return failed();
-        }
+        for (const RMethodPref& pref : kCompressionPrefs)
+            if (!prefer(pref)) return failed();
     }
     libssh2_session_set_blocking(m_session, 1);
     libssh2_session_set_timeout(m_session, m_options.m_timeoutMs);
@@ -443,20 +473,39 @@ bool TSSH2Client::Put(const std::string& local, const std::string& remote, const
         std::fclose(in);
         return FailWithLibraryError("Failed to send " + local + " to " + remote);
     }
-    std::vector<char> buffer(kChunk);
+    // Reading ahead on a thread of its own keeps the channel busy.
+    TChunkRing ring(kChunksInFlight, kChunk);
+    std::thread reader([&] {
+        for (long long left = st.st_size; left > 0;) {
+            TChunkRing::RChunk* chunk = ring.TakeEmpty();
+            if (!chunk) break;
+            const size_t want = static_cast<size_t>(std::min<long long>(left, static_cast<long long>(chunk->m_data.size())));
+            chunk->m_used = std::fread(chunk->m_data.data(), 1, want, in);
+            if (chunk->m_used == 0) break; // the file shrank or cannot be read: the sender sees it end early
+            left -= static_cast<long long>(chunk->m_used);
+            ring.PutFilled(chunk);
+        }
+        ring.Finish();
+    });
     long long done = 0;
     bool ok = true;
     while (ok && done < st.st_size) {
-        const size_t n = std::fread(buffer.data(), 1, buffer.size(), in);
-        if (n == 0) ok = Fail("Cannot read " + local);
-        for (size_t at = 0; ok && at < n;) {
-            const ssize_t w = libssh2_channel_write(channel, buffer.data() + at, n - at);
+        TChunkRing::RChunk* chunk = ring.TakeFilled();
+        if (!chunk) {
+            ok = Fail("Cannot read " + local);
+            break;
+        }
+        for (size_t at = 0; ok && at < chunk->m_used;) {
+            const ssize_t w = libssh2_channel_write(channel, chunk->m_data.data() + at, chunk->m_used - at);
             if (w < 0 || m_cancel) ok = FailWithLibraryError("Failed to send " + local + " to " + remote);
             else at += static_cast<size_t>(w);
         }
-        done += static_cast<long long>(n);
+        done += static_cast<long long>(chunk->m_used);
+        ring.PutEmpty(chunk);
         if (ok && progress) progress(done, st.st_size);
     }
+    ring.Stop();
+    reader.join();
     std::fclose(in);
     if (ok) {
         libssh2_channel_send_eof(channel);
@@ -486,17 +535,42 @@ bool TSSH2Client::Get(const std::string& remote, const std::string& local, const
     libssh2_channel_receive_window_adjust2(channel, kReceiveWindow, 1, nullptr);
     TPartFile out(local);
     bool ok = out.IsOpen() || Fail("Cannot write " + local);
-    std::vector<char> buffer(kChunk);
+    // Writing on a thread of its own keeps the channel drained.
+    TChunkRing ring(kChunksInFlight, kChunk);
+    std::atomic<bool> writeFailed{false};
+    std::thread writer([&] {
+        while (TChunkRing::RChunk* chunk = ring.TakeFilled()) {
+            if (!out.Write(chunk->m_data.data(), chunk->m_used)) {
+                writeFailed = true;
+                ring.Stop();
+                break;
+            }
+            ring.PutEmpty(chunk);
+        }
+    });
     long long done = 0;
     const long long total = st.st_size;
     while (ok && done < total) {
-        const size_t want = static_cast<size_t>(std::min<long long>(total - done, static_cast<long long>(buffer.size())));
-        const ssize_t n = libssh2_channel_read(channel, buffer.data(), want);
-        if (n <= 0 || m_cancel) ok = FailWithLibraryError("Failed to receive " + remote);
-        else if (!out.Write(buffer.data(), static_cast<size_t>(n))) ok = Fail("Cannot write " + local);
-        else done += n;
-        if (ok && progress) progress(done, total);
+        TChunkRing::RChunk* chunk = ring.TakeEmpty();
+        if (!chunk) {
+            ok = Fail("Cannot write " + local);
+            break;
+        }
+        const size_t want = static_cast<size_t>(std::min<long long>(total - done, static_cast<long long>(chunk->m_data.size())));
+        for (chunk->m_used = 0; ok && chunk->m_used < want;) {
+            const ssize_t n = libssh2_channel_read(channel, chunk->m_data.data() + chunk->m_used, want - chunk->m_used);
+            if (n <= 0 || m_cancel) ok = FailWithLibraryError("Failed to receive " + remote);
+            else chunk->m_used += static_cast<size_t>(n);
+        }
+        if (!ok) break;
+        done += static_cast<long long>(want);
+        ring.PutFilled(chunk);
+        if (progress) progress(done, total);
     }
+    if (ok) ring.Finish();
+    else ring.Stop();
+    writer.join();
+    if (ok && writeFailed) ok = Fail("Cannot write " + local);
     libssh2_channel_free(channel);
     if (ok && !out.Commit()) ok = Fail("Cannot write " + local);
     return ok;

@@ -7,6 +7,7 @@
 #include "model/MainModel.h"
 #include "support/LocalJobSetting.h"
 #include "support/RecordingInteraction.h"
+#include "support/WaterModel.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,15 +25,6 @@
 #include <filesystem>
 
 namespace {
-
-TMainModel Water()
-{
-    TMainModel model;
-    model.m_Atoms.Add(RAtom::Create("O", {0, 0, 0}));
-    model.m_Atoms.Add(RAtom::Create("H", {0.96, 0, 0}));
-    model.m_Atoms.Add(RAtom::Create("H", {-0.24, 0.93, 0}));
-    return model;
-}
 
 std::vector<std::string> Tasks(const TFormCommonWFlowSetting& form)
 {
@@ -62,7 +54,7 @@ class FormCommonWFlowSettingTest : public QObject {
 private slots:
     void StepsStayBetweenOneAndTheMaximum()
     {
-        const TMainModel model = Water();
+        const TMainModel model = WaterModel();
         TFormCommonWFlowSetting form(MopacWFlowFamily(), model);
         QCOMPARE(form.windowTitle(), QString("MOPAC Workflow Setup"));
         ScopedRecording recording;
@@ -100,7 +92,7 @@ private slots:
     void GeneratesIntoTheProjectAndImportsItsLatestSettings()
     {
         QTemporaryDir dir;
-        const TMainModel model = Water();
+        const TMainModel model = WaterModel();
         TProj proj;
         QVERIFY(CreateNewProj(dir.path().toStdString(), "P", model, proj));
         RSpotJobSetting setting;
@@ -133,7 +125,7 @@ private slots:
     void PresetsFillTheStepsAndAreAddedEditedAndReset()
     {
         QTemporaryDir prefs;
-        const TMainModel model = Water();
+        const TMainModel model = WaterModel();
         TFormCommonWFlowSetting form(MopacWFlowFamily(), model, nullptr, prefs.path().toStdString());
         const std::vector<std::string> builtIn{"Optimize+IR", "Optimize(TS)+IR", "Optimize(TS)+IRC"};
         QCOMPARE(Items(form.PresetBox()), builtIn);
@@ -184,7 +176,7 @@ private slots:
     void DetailEditsShowAsModifiedAndAreDiscardedOnlyWhenAgreed()
     {
         QTemporaryDir prefs;
-        const TMainModel model = Water();
+        const TMainModel model = WaterModel();
         TFormCommonWFlowSetting form(MopacWFlowFamily(), model, nullptr, prefs.path().toStdString());
         QVERIFY(form.SelectPreset(0));
         form.show();
@@ -289,7 +281,7 @@ private slots:
     void ContinuesFromAnEarlierRunWhenTheUserSaysSo()
     {
         QTemporaryDir dir, prefs;
-        const TMainModel water = Water();
+        const TMainModel water = WaterModel();
         TProj proj;
         QVERIFY(CreateNewProj(dir.path().toStdString(), "P", water, proj));
         ScopedRecording recording;

@@ -6,6 +6,7 @@
 #include "support/RecordingInteraction.h"
 #include "support/TempDir.h"
 #include "support/LocalJobSetting.h"
+#include "support/WaterModel.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TMainModel Water()
-{
-    TMainModel model;
-    model.m_Atoms.Add(RAtom::Create("O", {0, 0, 0}));
-    model.m_Atoms.Add(RAtom::Create("H", {0.96, 0, 0}));
-    model.m_Atoms.Add(RAtom::Create("H", {-0.24, 0.93, 0}));
-    return model;
-}
-
 // A project with n working folders already made.
 struct WFlowProject {
     TempDir dir;
-    TMainModel model = Water();
+    TMainModel model = WaterModel();
     TProj proj;
 
     explicit WFlowProject(int folders)
@@ -203,7 +195,7 @@ TEST(WFlowGenerate, ContinuesFromAnEarlierFolderWithHandEditedKeywords)
     std::string error;
     ASSERT_TRUE(SaveModelFile(p.Folder(earlier) + "/input.zvm", methane, error)) << error;
 
-    TMainModel model = Water();
+    TMainModel model = WaterModel();
     ScopedRecording recording;
     for (const std::string& stranger : {std::string("work9_MOP_EF"), "../" + earlier, std::string()}) {
         EXPECT_EQ(LoadWFlowContinuation(p.proj, stranger, model), "");

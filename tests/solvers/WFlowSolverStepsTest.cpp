@@ -8,6 +8,7 @@
 #include "support/LocalJobSetting.h"
 #include "support/RecordingInteraction.h"
 #include "support/TempDir.h"
+#include "support/WaterModel.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,6 @@ TMainModel Silicon()
     si.m_Atoms.Add(RAtom::Create("Si", 0, 0, 0));
     si.m_Atoms.Add(RAtom::Create("Si", 1.3575, 1.3575, 1.3575));
     return si;
-}
-
-TMainModel Water()
-{
-    TMainModel model;
-    model.m_Atoms.Add(RAtom::Create("O", {0, 0, 0}));
-    model.m_Atoms.Add(RAtom::Create("H", {0.96, 0, 0}));
-    model.m_Atoms.Add(RAtom::Create("H", {-0.24, 0.93, 0}));
-    return model;
 }
 
 struct StepsProject {
@@ -184,7 +176,7 @@ TEST(WFlowSolverSteps, QEContinuedStepTakesTheLastPositionsOfTheOutputBefore)
 // step runs on the carried geometry; a Details edit is taken as it stands.
 TEST(WFlowSolverSteps, GaussianTasksWriteTheirRouteAndDetailsTextIsTakenAsEdited)
 {
-    StepsProject p(Water());
+    StepsProject p(WaterModel());
     struct Case {
         const char* task;
         const char* folder;
@@ -260,7 +252,7 @@ TEST(WFlowSolverSteps, GaussianTasksWriteTheirRouteAndDetailsTextIsTakenAsEdited
 // which runs on it in place of its own coordinates.
 TEST(WFlowSolverSteps, GaussianStepsHandTheLastGeometryOn)
 {
-    StepsProject p(Water());
+    StepsProject p(WaterModel());
     const std::optional<RWFlowGenerated> made =
         GenerateWFlow(p.proj, p.model, p.Request(GaussianWFlowFamily(), {"Optimize", "IR"}));
     ASSERT_TRUE(made);

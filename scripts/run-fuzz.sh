@@ -43,7 +43,7 @@ for target in "${targets[@]}"; do
   if [ -n "${kinds[$name]:-}" ]; then
     read -r folder pattern <<< "${kinds[$name]}"
     for f in "$fixtures/$folder"/$pattern; do
-      [ "$(stat -c %s "$f")" -le "$max_len" ] && cp "$f" "$corpus"/
+      [ -f "$f" ] && [ "$(stat -c %s "$f")" -le "$max_len" ] && cp "$f" "$corpus"/
     done
   fi
   while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do sleep 0.2; done

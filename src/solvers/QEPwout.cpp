@@ -1,5 +1,6 @@
 #include "solvers/QEPwout.h"
 #include "fileio/TextRecords.h"
+#include "model/AtomicFile.h"
 #include "model/NumberText.h"
 #include "model/PhysConst.h"
 #include "model/TextToken.h"
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -481,17 +481,13 @@ void TPwoutParser::ReadMagn(std::string_view line, size_t i)
 
 bool TQEPwout::Create(const std::string& fileName)
 {
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) {
+    // One read and one split: line by line the stream costs more than the parse.
+    std::string text;
+    if (!ReadWholeFile(fileName, text)) {
         *this = TQEPwout{};
         m_errors.push_back("Cannot open " + fileName);
         return false;
     }
-    // One read and one split: line by line the stream costs more than the parse.
-    in.seekg(0, std::ios::end);
-    std::string text(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
-    in.seekg(0);
-    text.resize(static_cast<size_t>(in.read(text.data(), static_cast<std::streamsize>(text.size())).gcount()));
     std::vector<std::string> lines;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);

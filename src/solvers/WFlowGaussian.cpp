@@ -60,11 +60,7 @@ TGaussianParam GaussianStepParam(const TMainModel& model, const TCommonWFlowPara
 
 std::string GaussianStepText(const TMainModel& model, const TCommonWFlowParam& step)
 {
-    TCommonWFlowParam simple(step);
-    simple.DiscardRawParam();
-    std::string text;
-    for (const std::string& line : GaussianStepParam(model, simple, false).GetKeyword()) text += line + "\n";
-    return text;
+    return WFlowLinesText(GaussianStepParam(model, step.WithoutRawParam(), false).GetKeyword());
 }
 
 bool WriteGaussianStep(const std::string& folder, const TMainModel& model, const TCommonWFlowParam& step,

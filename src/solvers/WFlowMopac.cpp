@@ -33,11 +33,7 @@ TMopacParam MopacStepParam(const TMainModel& model, const TCommonWFlowParam& ste
 
 std::string MopacStepText(const TMainModel& model, const TCommonWFlowParam& step)
 {
-    TCommonWFlowParam simple(step);
-    simple.DiscardRawParam();
-    std::string text;
-    for (const std::string& line : MopacStepParam(model, simple).GetKeyword()) text += line + "\n";
-    return text;
+    return WFlowLinesText(MopacStepParam(model, step.WithoutRawParam()).GetKeyword());
 }
 
 bool WriteMopacStep(const std::string& folder, const TMainModel& model, const TCommonWFlowParam& step,

@@ -32,6 +32,13 @@ std::vector<std::string> SplitWFlowLines(const std::string& text)
     return lines;
 }
 
+std::string WFlowLinesText(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
 std::string TWFlowParamScan::GetAlias() const { return "%ZV_SCAN" + std::to_string(m_index) + "%"; }
 
 std::vector<std::string> TWFlowParamScan::GetSLSave() const
@@ -128,9 +135,7 @@ void TCommonWFlowParam::EditRawParam(const std::string& before, const std::strin
 
 std::string TCommonWFlowParam::RawParamText() const
 {
-    std::string text;
-    for (const std::string& line : SplitWFlowLines(GetValStr("RAWPARAM"))) text += line + "\n";
-    return text;
+    return WFlowLinesText(SplitWFlowLines(GetValStr("RAWPARAM")));
 }
 
 void TCommonWFlowParam::DiscardRawParam()
@@ -138,6 +143,13 @@ void TCommonWFlowParam::DiscardRawParam()
     SetVal("PARAMBEFOREDETAIL", std::string());
     SetVal("RAWPARAM", std::string());
     SetVal("MODIFYRAW", false);
+}
+
+TCommonWFlowParam TCommonWFlowParam::WithoutRawParam() const
+{
+    TCommonWFlowParam simple(*this);
+    simple.DiscardRawParam();
+    return simple;
 }
 
 bool TCommonWFlowParam::IsValid(int stepIndex, int numSteps)

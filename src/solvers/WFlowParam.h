@@ -74,6 +74,8 @@ public:
     std::string RawParamText() const;
     // Drops the hand edits: the simple settings rule again.
     void DiscardRawParam();
+    // A copy without the hand edits, for the text its simple settings make.
+    TCommonWFlowParam WithoutRawParam() const;
     bool IsValid(int stepIndex, int numSteps);
 
 private:
@@ -110,6 +112,8 @@ std::string WFlowText(const std::vector<TCommonWFlowParam>& steps, const std::ve
 bool ParseWFlowLines(const std::vector<std::string>& lines, const TCommonWFlowParam& prototype, RWFlowSet& set);
 // Lines without their end-of-line marks.
 std::vector<std::string> SplitWFlowLines(const std::string& text);
+// The editor's form of keyword lines: one "\n" after each.
+std::string WFlowLinesText(const std::vector<std::string>& lines);
 
 // The setting file: steps and scans. SaveWFlowFile is false after a message.
 bool SaveWFlowFile(const std::string& path, const std::vector<TCommonWFlowParam>& steps,

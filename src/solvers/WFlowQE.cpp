@@ -52,11 +52,7 @@ TQEParams QEStepParam(const TMainModel& model, const TCommonWFlowParam& step)
 
 std::string QEStepText(const TMainModel& model, const TCommonWFlowParam& step)
 {
-    TCommonWFlowParam simple(step);
-    simple.DiscardRawParam();
-    std::string text;
-    for (const std::string& line : QEStepParam(model, simple).GetKeyword()) text += line + "\n";
-    return text;
+    return WFlowLinesText(QEStepParam(model, step.WithoutRawParam()).GetKeyword());
 }
 
 // The keyword set and text a step runs: edited by hand the text stands as

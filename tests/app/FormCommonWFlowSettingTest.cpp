@@ -7,7 +7,7 @@
 #include "model/MainModel.h"
 #include "support/LocalJobSetting.h"
 #include "support/RecordingInteraction.h"
-#include "support/WaterModel.h"
+#include "support/SmallModels.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +23,7 @@
 #include <QtTest>
 
 #include <filesystem>
+#include <functional>
 
 namespace {
 
@@ -45,6 +46,22 @@ void SetScanRow(QTableWidget* table, int row, const QString& keyword, const QStr
     if (table->rowCount() <= row) table->setRowCount(row + 1);
     table->setItem(row, 0, new QTableWidgetItem(keyword));
     table->setItem(row, 1, new QTableWidgetItem(values));
+}
+
+// Opens Details, lets edit turn the text shown into the new one, presses OK;
+// the text the editor opened on.
+QString EditDetails(TFormCommonWFlowSetting& form, const std::function<QString(const QString&)>& edit)
+{
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* editor = QApplication::activeModalWidget();
+        auto* text = editor->findChild<QPlainTextEdit*>();
+        shown = text->toPlainText();
+        text->setPlainText(edit(shown));
+        QMetaObject::invokeMethod(editor, "accept", Qt::QueuedConnection);
+    });
+    QTest::mouseClick(form.DetailButton(), Qt::LeftButton);
+    return shown;
 }
 
 } // namespace
@@ -184,15 +201,7 @@ private slots:
         QCOMPARE(form.DetailButton()->text(), QString("Details..."));
 
         // The editor opens on the step's keyword text; OK keeps the edit.
-        QString shown;
-        QTimer::singleShot(0, [&shown] {
-            auto* editor = QApplication::activeModalWidget();
-            auto* text = editor->findChild<QPlainTextEdit*>();
-            shown = text->toPlainText();
-            text->setPlainText("PM7 EF\nby hand\n\n");
-            QMetaObject::invokeMethod(editor, "accept", Qt::QueuedConnection);
-        });
-        QTest::mouseClick(form.DetailButton(), Qt::LeftButton);
+        const QString shown = EditDetails(form, [](const QString&) { return QString("PM7 EF\nby hand\n\n"); });
         QVERIFY(shown.contains("EF"));
         QCOMPARE(shown.toStdString(), form.SimpleText(0));
         QCOMPARE(form.Steps()[0].RawParamText().rfind("PM7 EF\nby hand\n", 0), size_t(0));
@@ -244,11 +253,7 @@ private slots:
     void DetailsEditAStepOfEverySolverWithKeywords()
     {
         QTemporaryDir prefs;
-        TMainModel silicon;
-        silicon.m_Cell.m_bExist = true;
-        silicon.m_Cell.m_vector = {RVector3{0, 2.715, 2.715}, RVector3{2.715, 0, 2.715}, RVector3{2.715, 2.715, 0}};
-        silicon.m_Atoms.Add(RAtom::Create("Si", 0, 0, 0));
-        silicon.m_Atoms.Add(RAtom::Create("Si", 1.3575, 1.3575, 1.3575));
+        const TMainModel silicon = SiliconModel();
         struct Case {
             const RWFlowFamily* family;
             QString task;
@@ -262,15 +267,7 @@ private slots:
             form.TaskBox()->setCurrentText(c.task);
             QVERIFY(form.DetailButton()->isEnabled());
             QCOMPARE(form.DetailButton()->text(), QString("Details..."));
-            QString shown;
-            QTimer::singleShot(0, [&shown] {
-                auto* editor = QApplication::activeModalWidget();
-                auto* text = editor->findChild<QPlainTextEdit*>();
-                shown = text->toPlainText();
-                text->setPlainText(shown + "\n! by hand\n");
-                QMetaObject::invokeMethod(editor, "accept", Qt::QueuedConnection);
-            });
-            QTest::mouseClick(form.DetailButton(), Qt::LeftButton);
+            const QString shown = EditDetails(form, [](const QString& text) { return text + "\n! by hand\n"; });
             QVERIFY2(shown.contains(c.expected), qPrintable(shown));
             QVERIFY(form.Steps()[0].IsRawModified());
             QVERIFY(form.Steps()[0].RawParamText().find("! by hand") != std::string::npos);

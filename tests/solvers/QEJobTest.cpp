@@ -4,6 +4,7 @@
 #include "solvers/QEJob.h"
 #include "solvers/QEParams.h"
 #include "support/RecordingInteraction.h"
+#include "support/SmallModels.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,7 @@ TEST(QEJob, CalculationPicksTheProgramAndCpxRefusesBlanks)
 {
     ScopedUserHome home;
     TAtomParam::Initialize(home.ElementTableFile());
-    TMainModel si;
-    si.m_Cell.m_bExist = true;
-    si.m_Cell.m_vector = {RVector3{0, 2.715, 2.715}, RVector3{2.715, 0, 2.715}, RVector3{2.715, 2.715, 0}};
-    si.m_Atoms.Add(RAtom::Create("Si", 0, 0, 0));
-    si.m_Atoms.Add(RAtom::Create("Si", 1.3575, 1.3575, 1.3575));
+    const TMainModel si = SiliconModel();
 
     const struct {
         const char* task;

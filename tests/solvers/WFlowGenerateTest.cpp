@@ -6,7 +6,7 @@
 #include "support/RecordingInteraction.h"
 #include "support/TempDir.h"
 #include "support/LocalJobSetting.h"
-#include "support/WaterModel.h"
+#include "support/SmallModels.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "support/LocalJobSetting.h"
 #include "support/RecordingInteraction.h"
 #include "support/TempDir.h"
-#include "support/WaterModel.h"
+#include "support/SmallModels.h"
 
 #include <gtest/gtest.h>
 
@@ -21,16 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kHandEdited = "edited by hand";
-
-TMainModel Silicon()
-{
-    TMainModel si;
-    si.m_Cell.m_bExist = true;
-    si.m_Cell.m_vector = {RVector3{0, 2.715, 2.715}, RVector3{2.715, 0, 2.715}, RVector3{2.715, 2.715, 0}};
-    si.m_Atoms.Add(RAtom::Create("Si", 0, 0, 0));
-    si.m_Atoms.Add(RAtom::Create("Si", 1.3575, 1.3575, 1.3575));
-    return si;
-}
 
 struct StepsProject {
     ScopedUserHome home;
@@ -74,7 +64,7 @@ int RunJob(const std::string& folder, const std::string& conf, const std::string
 // after it; every step after the first starts from the output before it.
 TEST(WFlowSolverSteps, QETasksSetTheCalculationAndCarryTheOutput)
 {
-    StepsProject p(Silicon());
+    StepsProject p(SiliconModel());
     struct Case {
         const char* task;
         const char* folder;
@@ -121,7 +111,7 @@ TEST(WFlowSolverSteps, QETasksSetTheCalculationAndCarryTheOutput)
 // stands, and an edit that is no pw.x input is refused.
 TEST(WFlowSolverSteps, QEDetailsTextIsTakenAsEditedAndPhononStepsAreRefused)
 {
-    StepsProject p(Silicon());
+    StepsProject p(SiliconModel());
     RWFlowRequest request = p.Request(QEWFlowFamily(), {"Energy"});
     TCommonWFlowParam& step = request.m_steps[0];
     const std::string simple = QEWFlowFamily().m_rawText(p.model, step);

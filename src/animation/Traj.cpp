@@ -1,4 +1,5 @@
 #include "animation/Traj.h"
+#include "model/AtomParam.h"
 #include "model/MainModel.h"
 #include "model/Message.h"
 
@@ -10,12 +11,38 @@ namespace {
 void Error(const std::string& text) { ShowMessage(text, EMsgType::Error); }
 
 // To 1e-5 Å, below what single precision resolves beyond 100 Å: 22.9f shows
-// as 22.9, not 22.900002.
-double Rounded(float f) { return std::nearbyint(static_cast<double>(f) * 1e5) * 1e-5; }
+// as 22.9, not 22.900002. Adding and taking away 1.5 * 2^52 rounds to the
+// nearest integer, ties to even, as nearbyint does, without a library call
+// per coordinate; larger values, infinities and NaN take nearbyint.
+double Rounded(float f)
+{
+    constexpr double kShifter = 6755399441055744.0; // 1.5 * 2^52
+    const double scaled = static_cast<double>(f) * 1e5;
+    if (!(std::fabs(scaled) < 0x1p51)) return std::nearbyint(scaled) * 1e-5;
+    return std::copysign((scaled + kShifter) - kShifter, scaled) * 1e-5;
+}
 RVector3 ToDouble(const RVector3f& v) { return {Rounded(v.x), Rounded(v.y), Rounded(v.z)}; }
 RVector3f ToFloat(const RVector3& v)
 {
     return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
+}
+
+// Atom records fetched ahead of the one being written: enough to cover a
+// memory fetch, few enough to stay in the first-level cache.
+constexpr size_t kPrefetchAhead = 8;
+
+// Per element table entry, whether its atoms take the frame's positions.
+// Dummy atoms the user placed stay; virtual sites ("Lp") are placed by the
+// MD program and follow the frames. Entries past the table are no dummies.
+std::vector<uint8_t> ElementsFollowingFrames()
+{
+    const int lonePair = RAtom::Create("Lp").m_iParam;
+    std::vector<uint8_t> follows(static_cast<size_t>(TAtomParam::GetCount()));
+    for (size_t i = 0; i < follows.size(); ++i) {
+        const int param = static_cast<int>(i);
+        follows[i] = param == lonePair || !TAtomParam::IsDummyAtom(param);
+    }
+    return follows;
 }
 
 } // namespace
@@ -104,12 +131,23 @@ bool TTraj::LoadTrajectoryXYZ(int ifrm, TMainModel& model) const
         return false;
     }
     // Copy positions only: nothing else of the model changes between frames.
-    // Dummy atoms the user placed stay; virtual sites ("Lp") are placed by
-    // the MD program and follow the frames.
-    const int lonePair = RAtom::Create("Lp").m_iParam;
+    // One pass over the atom records, which are far larger than a position:
+    // for a large model each record is a memory fetch, so they are fetched
+    // ahead, and whether an element follows the frames is looked up in a
+    // table made once rather than in the element table per atom.
+    const std::vector<uint8_t> follows = ElementsFollowingFrames();
     RAtom* atoms = model.m_Atoms.Items().data();
-    for (size_t i = 0; i < frame.size(); ++i)
-        if (atoms[i].m_iParam == lonePair || !atoms[i].IsDummy()) atoms[i].SetPosition(ToDouble(frame[i]));
+    const size_t n = frame.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n) {
+            // The type and the position may lie on two cache lines.
+            const RAtom& ahead = atoms[i + kPrefetchAhead];
+            __builtin_prefetch(&ahead.m_iParam, 1);
+            __builtin_prefetch(&ahead.GetPosition().z, 1);
+        }
+        const size_t param = static_cast<size_t>(atoms[i].m_iParam);
+        if (param >= follows.size() || follows[param]) atoms[i].SetPosition(ToDouble(frame[i]));
+    }
     model.m_Cell = GetCell(ifrm);
     return true;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 // n frames of two carbon atoms; atom a of frame f sits at x = 10 f + a.
@@ -226,6 +228,38 @@ TEST(AnimationModel, TrajectoryBecomesModelsPerFrame)
     EXPECT_DOUBLE_EQ(anim.m_Models[2].m_Atoms[1].GetPosition().x, 21.0);
     EXPECT_EQ(anim.m_Models[2].m_Atoms[1].m_name, "kept");
     EXPECT_DOUBLE_EQ(anim.m_Models[2].m_Cell.m_vector[0].Norm(), 22.0); // each frame its own cell
+}
+
+// Frame positions are rounded to 1e-5 Å the way nearbyint rounds, signed
+// zeros, huge values and non-numbers included; placed dummy atoms keep their
+// positions while virtual sites follow the frame.
+TEST(AnimationModel, TrajectoryLoadRoundsLikeNearbyintAndKeepsPlacedDummies)
+{
+    const std::vector<float> values{22.9f,  -22.9f, 0.f,    -0.f,     -1e-7f, 4e-6f,     -4e-6f,
+                                    1.5e-5f, 1e12f, -3e10f, 2.3e10f, INFINITY, -INFINITY, NAN};
+    TMainModel model;
+    for (size_t i = 0; i < values.size(); ++i) model.m_Atoms.Add(RAtom::Create("C"));
+    model.m_Atoms.Add(RAtom::Create("X", 1, 2, 3));
+    model.m_Atoms.Add(RAtom::Create("Lp", 1, 2, 3));
+    std::vector<RVector3f> xyz;
+    for (const float v : values) xyz.push_back({v, -v, 0.25f});
+    xyz.push_back({7.f, 7.f, 7.f});
+    xyz.push_back({8.f, 8.f, 8.f});
+    TTraj traj;
+    traj.AddFrame(std::move(xyz), TCell());
+    ASSERT_TRUE(traj.LoadTrajectoryXYZ(0, model));
+    auto expected = [](float f) { return std::nearbyint(static_cast<double>(f) * 1e5) * 1e-5; };
+    auto same = [](double a, double b) {
+        return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
+    };
+    for (size_t i = 0; i < values.size(); ++i) {
+        const RVector3& p = model.m_Atoms[static_cast<int>(i)].GetPosition();
+        EXPECT_TRUE(same(p.x, expected(values[i]))) << values[i] << " gave " << p.x;
+        EXPECT_TRUE(same(p.y, expected(-values[i]))) << -values[i] << " gave " << p.y;
+    }
+    const int dummy = static_cast<int>(values.size());
+    EXPECT_DOUBLE_EQ(model.m_Atoms[dummy].GetPosition().x, 1.0);
+    EXPECT_DOUBLE_EQ(model.m_Atoms[dummy + 1].GetPosition().x, 8.0);
 }
 
 TEST(AnimationModel, TrajectoryMessagesForBadIndexes)

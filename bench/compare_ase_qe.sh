@@ -13,10 +13,13 @@ source "$(dirname "$0")/timing.sh"
 prepare "$zelvane" /usr/bin/python3
 /usr/bin/python3 -c "import ase.io" 2> /dev/null || { echo "ASE not found: install python3-ase" >&2; exit 2; }
 mkdir -p "$work/home"
+# Set once here: an env in the timed command would charge one more exec to Zelvane.
+unset DISPLAY
+export ZELVANE_HOME="$work/home"
 
 ase_us=$(best_time /usr/bin/python3 -c "import sys, ase.io; print(len(ase.io.read(sys.argv[1], format='espresso-out', index=':')))" "$output")
 echo "ASE:     $(tail -n 1 "$work/last.log") steps"
-zelvane_us=$(best_time env -u DISPLAY ZELVANE_HOME="$work/home" "$zelvane" "$output" -json "$work/out.json" -s)
+zelvane_us=$(best_time "$zelvane" "$output" -json "$work/out.json" -s)
 echo "Zelvane: $(cat "$work/last.log"), $(/usr/bin/python3 -c "import json, sys; print(json.load(open(sys.argv[1]))['frames'])" "$work/out.json") steps"
 
 compare "pw.x output read" "$ase_us" "$zelvane_us" 20 ASE

@@ -64,6 +64,7 @@ int main(int argc, char* argv[])
     if (!TCommandLine::IsSilent(args)) return StartWindow(argv);
 
     if (HasLargeInput(args)) RestartWithHugePageHeap(argv);
+    else StartHeapOnHugePage();
     // A silent run touches no display.
     TMessage::SetMode(EMsgMode::Silent);
     if (!InitializeCore(true)) return 1;

@@ -23,6 +23,28 @@ void AdviseHugePages(const void* data, size_t bytes)
     if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+void StartHeapOnHugePage()
+{
+    constexpr uintptr_t kHugePage = 2u << 20;
+    constexpr uintptr_t kChunkHeader = 2 * sizeof(size_t);
+    constexpr int kDefaultTopPad = 128 << 10;
+    KeepFreedMemoryForReuse(); // the block below must come from the heap, not from a mapping of its own
+    // New blocks are cut from the heap's last free chunk, which ends at the break.
+    const uintptr_t top = reinterpret_cast<uintptr_t>(sbrk(0)) - mallinfo2().keepcost;
+    const uintptr_t boundary = (top + kHugePage - 1) & ~(kHugePage - 1);
+    // What lies below the boundary becomes one block that is never freed nor
+    // written: address space only. The heap grows past a whole huge page
+    // beyond it in the same step, so the advice covers mapped memory.
+    if (boundary - top > 2 * kChunkHeader) {
+        mallopt(M_TOP_PAD, static_cast<int>(kHugePage + kDefaultTopPad));
+        static void* volatile gap;
+        gap = std::malloc(boundary - top - 2 * kChunkHeader);
+        mallopt(M_TOP_PAD, kDefaultTopPad);
+        if (!gap) return;
+    }
+    madvise(reinterpret_cast<void*>(boundary), kHugePage, MADV_HUGEPAGE);
+}
+
 void ReturnFreedMemory() { malloc_trim(0); }
 
 void ReleasePages(const void* data, size_t bytes)

@@ -19,6 +19,12 @@ void ReturnFreedMemory();
 // read as zeros afterwards. For a large scratch buffer a reader has passed.
 void ReleasePages(const void* data, size_t bytes);
 
+// Lets the heap's next allocations start on a fresh huge page, for a short run
+// that will not start again: a few hundred small-page faults, each costly on a
+// virtual machine, become one. Leaves the heap as it is where the system
+// refuses huge pages or the heap cannot grow.
+void StartHeapOnHugePage();
+
 // Starts the program again, once, with the C library's heap advised onto huge
 // pages (a setting the library reads only at start-up): page faults on fresh
 // memory are most of what a large read costs. A setting of the user's wins,

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
+#include <string_view>
 #include <unordered_map>
 
 namespace fs = std::filesystem;
@@ -41,42 +41,43 @@ std::string Upper(std::string_view s)
     return u;
 }
 
-std::vector<std::string> SplitFields(const std::string& line)
+bool IsFieldSeparator(char c) { return c == ' ' || c == ',' || c == '\t' || c == '\r'; }
+
+// Views into line: the caller keeps the line while it reads the fields.
+std::vector<std::string_view> SplitFields(std::string_view line)
 {
-    std::vector<std::string> fields;
-    std::string current;
-    for (const char c : line) {
-        if (c == ' ' || c == ',' || c == '\t' || c == '\r') {
-            if (!current.empty()) fields.push_back(std::move(current));
-            current.clear();
-        } else {
-            current += c;
-        }
+    std::vector<std::string_view> fields;
+    fields.reserve(8);
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && IsFieldSeparator(line[i])) ++i;
+        const size_t start = i;
+        while (i < line.size() && !IsFieldSeparator(line[i])) ++i;
+        if (i > start) fields.push_back(line.substr(start, i - start));
     }
-    if (!current.empty()) fields.push_back(std::move(current));
     return fields;
 }
 
-double FieldDouble(const std::vector<std::string>& f, size_t i, double fallback)
+double FieldDouble(const std::vector<std::string_view>& f, size_t i, double fallback)
 {
     if (i >= f.size()) return fallback;
     return ParseDouble(f[i]).value_or(fallback);
 }
 
-RRGB FieldColour(const std::vector<std::string>& f, size_t i)
+RRGB FieldColour(const std::vector<std::string_view>& f, size_t i)
 {
     if (i >= f.size()) return {};
-    const std::string& s = f[i];
+    const std::string_view s = f[i];
     std::array<uint8_t, 3> channel{};
     for (size_t k = 0; k < 3; ++k) {
         if (s.size() < 3 * k + 3) break;
-        const auto v = ParseInt(std::string_view(s).substr(3 * k, 3));
+        const auto v = ParseInt(s.substr(3 * k, 3));
         channel[k] = (v && *v >= 0 && *v <= 255) ? static_cast<uint8_t>(*v) : 0;
     }
     return {channel[0], channel[1], channel[2]};
 }
 
-bool FieldBool(const std::vector<std::string>& f, size_t i)
+bool FieldBool(const std::vector<std::string_view>& f, size_t i)
 {
     if (i >= f.size()) return false;
     const std::string u = Upper(f[i]);
@@ -92,13 +93,13 @@ TAtomParamItem ParseEntry(const std::string& line)
     TAtomParamItem item;
     const auto number = f.empty() ? std::nullopt : ParseInt(f[0]);
     item.m_number = number ? static_cast<int32_t>(*number) : -1;
-    item.m_element = f.size() > 1 ? f[1] : std::string();
+    item.m_element = f.size() > 1 ? std::string(f[1]) : std::string();
     item.m_vdwradius = FieldDouble(f, 2, 1.0);
     item.m_rgb = FieldColour(f, 3);
     item.m_mass = FieldDouble(f, 4, 1.0);
     item.m_covalentRadius = FieldDouble(f, 5, 1.0);
     item.m_bDummy = FieldBool(f, 6);
-    item.m_type = f.size() > 7 ? f[7] : std::string();
+    item.m_type = f.size() > 7 ? std::string(f[7]) : std::string();
     return item;
 }
 
@@ -107,15 +108,19 @@ std::vector<std::string> ReadLines(const std::string& path)
     std::string content;
     std::vector<std::string> lines;
     if (!ReadWholeFile(path, content)) return lines;
-    std::istringstream in(content);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
+    lines.reserve(static_cast<size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
+    for (size_t start = 0; start < content.size();) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos) end = content.size();
+        size_t stop = end;
+        if (stop > start && content[stop - 1] == '\r') --stop;
+        lines.emplace_back(content, start, stop - start);
+        start = end + 1;
     }
     return lines;
 }
 
-int ParseCount(const std::string& firstField)
+int ParseCount(std::string_view firstField)
 {
     const auto n = ParseInt(firstField);
     return n ? static_cast<int>(*n) : 0;

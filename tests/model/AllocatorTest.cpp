@@ -2,9 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <string>
+
+// gcc and clang name AddressSanitizer differently.
+#if defined(__SANITIZE_ADDRESS__)
+#define WITH_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WITH_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace {
 
@@ -44,6 +54,23 @@ TEST(HugePageHeap, RestartLeavesTheEnvironmentAsItWas)
         EXPECT_FALSE(Env("ZELVANE_OUTER_GLIBC_TUNABLES"));
     }
     SetEnv("GLIBC_TUNABLES", saved);
+}
+
+// Blocks cut after the call start at a 2 MB boundary, where the heap was
+// advised onto a huge page, whatever the break was before.
+TEST(HugePageHeap, BlocksAfterTheStartBeginOnAHugePageBoundary)
+{
+#if defined(WITH_ADDRESS_SANITIZER)
+    GTEST_SKIP() << "the sanitizer's allocator does not cut blocks from the break";
+#endif
+    void* before = std::malloc(40 << 10); // moves the break off any boundary
+    StartHeapOnHugePage();
+    void* block = std::malloc(256 << 10);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % (2u << 20), 0u);
+    static_cast<char*>(block)[0] = 1; // the memory is usable
+    std::free(block);
+    std::free(before);
 }
 
 } // namespace

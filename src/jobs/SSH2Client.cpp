@@ -460,24 +460,13 @@ std::optional<std::string> TSSH2Client::Exec(const std::string& cmd, int* exitSt
     return output;
 }
 
-bool TSSH2Client::Put(const std::string& local, const std::string& remote, const TTransferProgress& progress)
+bool TSSH2Client::SendFromFile(std::FILE* in, long long size, const std::function<ssize_t(const char*, size_t)>& writeSome,
+                               const std::string& what, const TTransferProgress& progress)
 {
-    if (!Connected()) return Fail("Not connected");
-    struct stat st{};
-    std::FILE* in = std::fopen(local.c_str(), "rb");
-    if (!in || fstat(fileno(in), &st) != 0) {
-        if (in) std::fclose(in);
-        return Fail("File was not found on local machine (" + local + ")");
-    }
-    LIBSSH2_CHANNEL* channel = libssh2_scp_send64(m_session, remote.c_str(), st.st_mode & 0777, st.st_size, 0, 0);
-    if (!channel) {
-        std::fclose(in);
-        return FailWithLibraryError("Failed to send " + local + " to " + remote);
-    }
     // Reading ahead on a thread of its own keeps the channel busy.
     TChunkRing ring(kChunksInFlight, kChunk);
     std::thread reader([&] {
-        for (long long left = st.st_size; left > 0;) {
+        for (long long left = size; left > 0;) {
             TChunkRing::RChunk* chunk = ring.TakeEmpty();
             if (!chunk) break;
             const size_t want = static_cast<size_t>(std::min<long long>(left, static_cast<long long>(chunk->m_data.size())));
@@ -490,23 +479,47 @@ bool TSSH2Client::Put(const std::string& local, const std::string& remote, const
     });
     long long done = 0;
     bool ok = true;
-    while (ok && done < st.st_size) {
+    while (ok && done < size) {
         TChunkRing::RChunk* chunk = ring.TakeFilled();
         if (!chunk) {
-            ok = Fail("Cannot read " + local);
+            ok = Fail("Cannot read " + what);
             break;
         }
         for (size_t at = 0; ok && at < chunk->m_used;) {
-            const ssize_t w = libssh2_channel_write(channel, chunk->m_data.data() + at, chunk->m_used - at);
-            if (w < 0 || m_cancel) ok = FailWithLibraryError("Failed to send " + local + " to " + remote);
+            const ssize_t w = writeSome(chunk->m_data.data() + at, chunk->m_used - at);
+            if (w < 0 || m_cancel) ok = FailWithLibraryError("Failed to send " + what);
             else at += static_cast<size_t>(w);
         }
         done += static_cast<long long>(chunk->m_used);
         ring.PutEmpty(chunk);
-        if (ok && progress) progress(done, st.st_size);
+        if (ok && progress) progress(done, size);
     }
     ring.Stop();
     reader.join();
+    return ok;
+}
+
+bool TSSH2Client::Put(const std::string& local, const std::string& remote, const TTransferProgress& progress)
+{
+    if (!Connected()) return Fail("Not connected");
+    struct stat st{};
+    std::FILE* in = std::fopen(local.c_str(), "rb");
+    if (!in || fstat(fileno(in), &st) != 0) {
+        if (in) std::fclose(in);
+        return Fail("File was not found on local machine (" + local + ")");
+    }
+    if (const std::optional<bool> sent = SftpPut(in, st.st_size, st.st_mode & 0777, local, remote, progress)) {
+        std::fclose(in);
+        return *sent;
+    }
+    LIBSSH2_CHANNEL* channel = libssh2_scp_send64(m_session, remote.c_str(), st.st_mode & 0777, st.st_size, 0, 0);
+    if (!channel) {
+        std::fclose(in);
+        return FailWithLibraryError("Failed to send " + local + " to " + remote);
+    }
+    const bool ok = SendFromFile(
+        in, st.st_size, [channel](const char* data, size_t size) { return libssh2_channel_write(channel, data, size); },
+        local + " to " + remote, progress);
     std::fclose(in);
     if (ok) {
         libssh2_channel_send_eof(channel);

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -112,6 +113,14 @@ private:
     // thread of their own, which keeps the network side busy.
     bool ReceiveToFile(const std::function<ssize_t(char*, size_t)>& readSome, long long total, const std::string& local,
                        const std::string& what, const TTransferProgress& progress);
+    // Sends size bytes of in through writeSome (bytes taken, negative on
+    // failure), reading ahead on a thread of its own.
+    bool SendFromFile(std::FILE* in, long long size, const std::function<ssize_t(const char*, size_t)>& writeSome,
+                      const std::string& what, const TTransferProgress& progress);
+    // nullopt when the server has no SFTP or cannot open remote as a file
+    // (a folder, say): scp is the way then.
+    std::optional<bool> SftpPut(std::FILE* in, long long size, int mode, const std::string& local,
+                                const std::string& remote, const TTransferProgress& progress);
     // The session's SFTP channel, opened at the first use; nullptr when the
     // server offers none.
     LIBSSH2_SFTP* Sftp();

@@ -159,6 +159,8 @@ ZV_SSH2_FORWARD(int, libssh2_sftp_readdir_ex,
                 (LIBSSH2_SFTP_HANDLE * handle, char* buffer, size_t buffer_maxlen, char* longentry,
                  size_t longentry_maxlen, LIBSSH2_SFTP_ATTRIBUTES* attrs),
                 (handle, buffer, buffer_maxlen, longentry, longentry_maxlen, attrs))
+ZV_SSH2_FORWARD(ssize_t, libssh2_sftp_write, (LIBSSH2_SFTP_HANDLE * handle, const char* buffer, size_t count),
+                (handle, buffer, count))
 ZV_SSH2_FORWARD(int, libssh2_sftp_shutdown, (LIBSSH2_SFTP * sftp), (sftp))
 ZV_SSH2_FORWARD(int, libssh2_userauth_authenticated, (LIBSSH2_SESSION * session), (session))
 ZV_SSH2_FORWARD(int, libssh2_userauth_keyboard_interactive_ex,

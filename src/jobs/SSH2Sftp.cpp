@@ -73,6 +73,22 @@ std::optional<bool> TSSH2Client::SftpGet(const std::string& remote, const std::s
     return ok;
 }
 
+std::optional<bool> TSSH2Client::SftpPut(std::FILE* in, long long size, int mode, const std::string& local,
+                                         const std::string& remote, const TTransferProgress& progress)
+{
+    LIBSSH2_SFTP* sftp = Sftp();
+    if (!sftp) return std::nullopt;
+    LIBSSH2_SFTP_HANDLE* file =
+        libssh2_sftp_open(sftp, remote.c_str(), LIBSSH2_FXF_WRITE | LIBSSH2_FXF_CREAT | LIBSSH2_FXF_TRUNC, mode);
+    if (!file) return std::nullopt;
+    bool ok = SendFromFile(
+        in, size, [file](const char* data, size_t want) { return libssh2_sftp_write(file, data, want); },
+        local + " to " + remote, progress);
+    // The server reports a failed write at the latest when the file closes.
+    if (libssh2_sftp_close(file) != 0 && ok) ok = FailWithLibraryError("Failed to send " + local + " to " + remote);
+    return ok;
+}
+
 std::optional<bool> TSSH2Client::GetMatching(const std::string& remoteDir, const std::vector<std::string>& patterns,
                                              const std::string& localDir, const TTransferProgress& progress)
 {

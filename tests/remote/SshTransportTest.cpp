@@ -204,9 +204,9 @@ TEST_F(SshTransportTest, MGetTakesOnlyMatchingRegularFiles)
     EXPECT_TRUE(session.SCP_MGet(remote.string(), local, {"*.none"}));
 }
 
-// Files come back over SFTP where the server has it and over scp where it
-// does not: the same bytes either way, empty and multi-chunk files included.
-TEST_F(SshTransportTest, FilesComeBackWithAndWithoutSftpOnTheServer)
+// Files travel over SFTP where the server has it and over scp where it does
+// not: the same bytes either way, empty and multi-chunk files included.
+TEST_F(SshTransportTest, FilesTravelWithAndWithoutSftpOnTheServer)
 {
     const fs::path remote = m_tmp.Path() / "results";
     fs::create_directories(remote);
@@ -228,6 +228,9 @@ TEST_F(SshTransportTest, FilesComeBackWithAndWithoutSftpOnTheServer)
         const std::string local = m_tmp.File(withSftp ? "sftp" : "scp");
         ASSERT_TRUE(session.SCP_Recv((remote / kNastyName).string(), local + "/")) << session.GetLastError();
         EXPECT_EQ(ReadText(local + "/" + kNastyName), big);
+        const std::string sentBack = (remote / (withSftp ? "sent.sftp" : "sent.scp")).string();
+        ASSERT_TRUE(session.SCP_Send(local + "/" + kNastyName, sentBack)) << session.GetLastError();
+        EXPECT_EQ(ReadText(sentBack), big);
         ASSERT_TRUE(session.SCP_MGet(remote.string(), local, {"*.log"})) << session.GetLastError();
         EXPECT_EQ(ReadText(local + "/run.log"), "done\n");
         EXPECT_TRUE(fs::exists(local + "/empty.log"));

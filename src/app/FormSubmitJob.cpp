@@ -99,6 +99,7 @@ void TFormSubmitJob::RebuildMenus()
     m_jobMenu->addAction(tr("Get All Files"), this, &TFormSubmitJob::GetAllFilesC)->setObjectName("MenuItemGetAll");
     m_jobMenu->addAction(tr("Force Job Finalization"), this, &TFormSubmitJob::ForceFinalizeC)
         ->setObjectName("MenuItemForceFinalize");
+    m_jobMenu->addAction(tr("Restart Terminated Job"), this, &TFormSubmitJob::RestartC)->setObjectName("MenuItemRestart");
     m_jobMenu->addSeparator();
     m_jobMenu->addAction(tr("Test Connection"), this, &TFormSubmitJob::TestConnectionC);
     const std::vector<EMonitorProgress> actions = MonitorActions(profile.GetSolver());
@@ -155,35 +156,54 @@ void TFormSubmitJob::RunOp(ERemoteOp op)
     controller->Run(op, context, job.m_remoteDir.empty() ? "." : job.m_remoteDir);
 }
 
-void TFormSubmitJob::SubmitC()
+RSubmitInput TFormSubmitJob::SubmitInput(const std::string& scriptBase) const
 {
-    TRemoteController* controller = Controller();
-    if (!controller) return;
     const TRemoteProfile& profile = m_session->Profile();
-    const RJobPlace job = Job();
     RSubmitInput submit;
     submit.m_queue = profile.GetQueue();
     submit.m_solver = profile.GetSolver();
     submit.m_submitPath = profile.sSubmitPath;
     submit.m_userID = GetUserID();
-    submit.m_scriptBase = job.m_prefix;
-    if (submit.m_queue == EJobType::JobTypeRun) {
-        const std::optional<std::string> name = TMessage::AskValue("Enter Job Name", "Job Name :", job.m_prefix);
-        if (!name) return;
-        submit.m_scriptBase = *name;
-    }
-    // The name lands in a command line: only a plain file name will do.
-    if (!IsPlainJobName(submit.m_scriptBase)) {
-        ShowMessage("ERROR: Invalid job name (" + submit.m_scriptBase + ")", EMsgType::Error);
-        return;
-    }
-    submit.m_inputFile = submit.m_scriptBase;
+    submit.m_scriptBase = scriptBase;
+    submit.m_inputFile = scriptBase;
     RJobAliases aliases;
     aliases.m_solver = profile.sSolver;
     aliases.m_userID = submit.m_userID;
     aliases.m_inputFile = submit.m_inputFile;
     submit.m_options = profile.GetParam2nd(aliases);
-    controller->RunCommand(SubmitCommandKeepingOutput(submit) + "; cat " + kSubmitStdout, job.m_remoteDir);
+    return submit;
+}
+
+void TFormSubmitJob::SubmitC()
+{
+    TRemoteController* controller = Controller();
+    if (!controller) return;
+    const RJobPlace job = Job();
+    std::string scriptBase = job.m_prefix;
+    if (m_session->Profile().GetQueue() == EJobType::JobTypeRun) {
+        const std::optional<std::string> name = TMessage::AskValue("Enter Job Name", "Job Name :", job.m_prefix);
+        if (!name) return;
+        scriptBase = *name;
+    }
+    // The name lands in a command line: only a plain file name will do.
+    if (!IsPlainJobName(scriptBase)) {
+        ShowMessage("ERROR: Invalid job name (" + scriptBase + ")", EMsgType::Error);
+        return;
+    }
+    controller->RunCommand(SubmitCommandKeepingOutput(SubmitInput(scriptBase)) + "; cat " + kSubmitStdout,
+                           job.m_remoteDir);
+}
+
+void TFormSubmitJob::RestartC()
+{
+    TRemoteController* controller = Controller();
+    if (!controller) return;
+    const RJobPlace job = Job();
+    if (!IsPlainJobName(job.m_prefix)) {
+        ShowMessage("ERROR: Invalid job name (" + job.m_prefix + ")", EMsgType::Error);
+        return;
+    }
+    controller->Restart(job, SubmitInput(job.m_prefix));
 }
 
 void TFormSubmitJob::GetAllFilesC()

@@ -39,6 +39,8 @@ public:
     void SubmitC();
     void GetAllFilesC();
     void ForceFinalizeC();
+    // Asks, then submits the job's restart script.
+    void RestartC();
     // Asks, then removes the job's remote folder with everything in it.
     void DeleteRemoteFolderC();
     void TestConnectionC();
@@ -56,6 +58,8 @@ private:
     void Print(const std::string& text);
     // The chosen profile's controller; nullptr after a message when there is none.
     TRemoteController* Controller();
+    // The submission of scriptBase (also the job's name) through the chosen profile's queue.
+    RSubmitInput SubmitInput(const std::string& scriptBase) const;
     // A job ID typed by the user, checked; empty when cancelled or malformed.
     std::string AskJobID();
 

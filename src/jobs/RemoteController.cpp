@@ -1,5 +1,6 @@
 #include "jobs/RemoteController.h"
 #include "jobs/RemoteArchive.h"
+#include "jobs/RemoteCommand.h"
 #include "model/AtomicFile.h"
 #include "model/Message.h"
 
@@ -10,6 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr const char* kRestartScript = "restart";
 constexpr const char* kAbortedHint =
     "If the job has been already aborted, go to [Job]-[Force Job Finalization] and try again.";
 
@@ -100,6 +102,29 @@ bool TRemoteController::ForceFinalize(const RJobPlace& job)
                        EMsgButtons::YesNo, EMsgResult::No) != EMsgResult::Yes)
         return false;
     return RunCommand(*command, job.m_remoteDir);
+}
+
+bool TRemoteController::Restart(const RJobPlace& job, RSubmitInput submit)
+{
+    if (submit.m_queue == EJobType::JobTypeJMWin) {
+        ShowMessage("This queue is not currently supported.", EMsgType::Error);
+        return false;
+    }
+    if (TMessage::Show("Are you sure you want to restart terminated job?", EMsgType::Confirmation, EMsgButtons::YesNo,
+                       EMsgResult::No) != EMsgResult::Yes)
+        return false;
+    if (!Connect()) return false;
+    if (!m_session.FileExistsRemote(job.m_remoteDir + kRestartScript)) {
+        ShowMessage("ERROR: Failed to obtain " + std::string(kRestartScript) + " was not found on remote server.",
+                    EMsgType::Error);
+        return false;
+    }
+    submit.m_scriptBase = kRestartScript;
+    // Made of fixed words only: nothing to quote.
+    const std::string script = GetDefaultNameScriptFile(kRestartScript, submit.m_solver, submit.m_queue, submit.m_index);
+    return RunCommand("cp " + std::string(kRestartScript) + " " + script + " && chmod u+x " + script + " && " +
+                          SubmitCommandKeepingOutput(submit) + "; cat " + kSubmitStdout,
+                      job.m_remoteDir);
 }
 
 std::optional<std::string> TRemoteController::FetchForMonitor(EMonitorProgress action, const RJobPlace& job)

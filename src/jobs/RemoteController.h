@@ -30,6 +30,10 @@ public:
     bool GetAll(const RJobPlace& job);
     // Packs the job folder as its script would have and marks it ended.
     bool ForceFinalize(const RJobPlace& job);
+    // Asks, then submits the job's "restart" script (left in its folder with
+    // the job script) through the queue of submit, under the name that queue
+    // submits.
+    bool Restart(const RJobPlace& job, RSubmitInput submit);
     // The local copy of the file the action opens; nullopt after a message.
     std::optional<std::string> FetchForMonitor(EMonitorProgress action, const RJobPlace& job);
 

@@ -152,6 +152,8 @@ bool TRemoteSession::SCP_MGet(const std::string& remoteDir, const std::string& l
     std::error_code ec;
     fs::create_directories(localDir, ec);
     if (!SCP_Init()) return false;
+    if (const std::optional<bool> done = m_client->GetMatching(remoteDir, patterns, localDir, progress))
+        return *done || Fail(m_client->GetLastSSHError());
     return m_client->GetMany(MGetSourceCommand(remoteDir, patterns), localDir, progress) ||
            Fail(m_client->GetLastSSHError());
 }

@@ -392,6 +392,7 @@ bool TSSH2Client::Connect()
 void TSSH2Client::Disconnect()
 {
     StopTunnel();
+    CloseSftp();
     if (m_session) {
         if (!m_cancel) libssh2_session_disconnect(m_session, "Normal Shutdown");
         libssh2_session_free(m_session);
@@ -459,24 +460,13 @@ std::optional<std::string> TSSH2Client::Exec(const std::string& cmd, int* exitSt
     return output;
 }
 
-bool TSSH2Client::Put(const std::string& local, const std::string& remote, const TTransferProgress& progress)
+bool TSSH2Client::SendFromFile(std::FILE* in, long long size, const std::function<ssize_t(const char*, size_t)>& writeSome,
+                               const std::string& what, const TTransferProgress& progress)
 {
-    if (!Connected()) return Fail("Not connected");
-    struct stat st{};
-    std::FILE* in = std::fopen(local.c_str(), "rb");
-    if (!in || fstat(fileno(in), &st) != 0) {
-        if (in) std::fclose(in);
-        return Fail("File was not found on local machine (" + local + ")");
-    }
-    LIBSSH2_CHANNEL* channel = libssh2_scp_send64(m_session, remote.c_str(), st.st_mode & 0777, st.st_size, 0, 0);
-    if (!channel) {
-        std::fclose(in);
-        return FailWithLibraryError("Failed to send " + local + " to " + remote);
-    }
     // Reading ahead on a thread of its own keeps the channel busy.
     TChunkRing ring(kChunksInFlight, kChunk);
     std::thread reader([&] {
-        for (long long left = st.st_size; left > 0;) {
+        for (long long left = size; left > 0;) {
             TChunkRing::RChunk* chunk = ring.TakeEmpty();
             if (!chunk) break;
             const size_t want = static_cast<size_t>(std::min<long long>(left, static_cast<long long>(chunk->m_data.size())));
@@ -489,23 +479,47 @@ bool TSSH2Client::Put(const std::string& local, const std::string& remote, const
     });
     long long done = 0;
     bool ok = true;
-    while (ok && done < st.st_size) {
+    while (ok && done < size) {
         TChunkRing::RChunk* chunk = ring.TakeFilled();
         if (!chunk) {
-            ok = Fail("Cannot read " + local);
+            ok = Fail("Cannot read " + what);
             break;
         }
         for (size_t at = 0; ok && at < chunk->m_used;) {
-            const ssize_t w = libssh2_channel_write(channel, chunk->m_data.data() + at, chunk->m_used - at);
-            if (w < 0 || m_cancel) ok = FailWithLibraryError("Failed to send " + local + " to " + remote);
+            const ssize_t w = writeSome(chunk->m_data.data() + at, chunk->m_used - at);
+            if (w < 0 || m_cancel) ok = FailWithLibraryError("Failed to send " + what);
             else at += static_cast<size_t>(w);
         }
         done += static_cast<long long>(chunk->m_used);
         ring.PutEmpty(chunk);
-        if (ok && progress) progress(done, st.st_size);
+        if (ok && progress) progress(done, size);
     }
     ring.Stop();
     reader.join();
+    return ok;
+}
+
+bool TSSH2Client::Put(const std::string& local, const std::string& remote, const TTransferProgress& progress)
+{
+    if (!Connected()) return Fail("Not connected");
+    struct stat st{};
+    std::FILE* in = std::fopen(local.c_str(), "rb");
+    if (!in || fstat(fileno(in), &st) != 0) {
+        if (in) std::fclose(in);
+        return Fail("File was not found on local machine (" + local + ")");
+    }
+    if (const std::optional<bool> sent = SftpPut(in, st.st_size, st.st_mode & 0777, local, remote, progress)) {
+        std::fclose(in);
+        return *sent;
+    }
+    LIBSSH2_CHANNEL* channel = libssh2_scp_send64(m_session, remote.c_str(), st.st_mode & 0777, st.st_size, 0, 0);
+    if (!channel) {
+        std::fclose(in);
+        return FailWithLibraryError("Failed to send " + local + " to " + remote);
+    }
+    const bool ok = SendFromFile(
+        in, st.st_size, [channel](const char* data, size_t size) { return libssh2_channel_write(channel, data, size); },
+        local + " to " + remote, progress);
     std::fclose(in);
     if (ok) {
         libssh2_channel_send_eof(channel);
@@ -526,53 +540,73 @@ bool TSSH2Client::ReadChannelExactly(LIBSSH2_CHANNEL* channel, char* data, size_
     return true;
 }
 
+bool TSSH2Client::ReceiveToFile(const std::function<ssize_t(char*, size_t)>& readSome, long long total,
+                                const std::string& local, const std::string& what, const TTransferProgress& progress)
+{
+    TPartFile out(local);
+    if (!out.IsOpen()) return Fail("Cannot write " + local);
+    const auto readInto = [&](char* data, size_t want, size_t& used) {
+        for (used = 0; used < want;) {
+            const ssize_t n = readSome(data + used, want - used);
+            if (n < 0 || m_cancel) return FailWithLibraryError("Failed to receive " + what);
+            if (n == 0) break;
+            used += static_cast<size_t>(n);
+        }
+        return true;
+    };
+    bool ok = true;
+    long long done = 0;
+    if (total >= 0 && total <= static_cast<long long>(kChunk)) {
+        // A thread costs more than a small file's whole write.
+        std::vector<char> buffer(static_cast<size_t>(total));
+        size_t used = 0;
+        ok = readInto(buffer.data(), buffer.size(), used) && (out.Write(buffer.data(), used) || Fail("Cannot write " + local));
+        done = static_cast<long long>(used);
+    } else {
+        TChunkRing ring(kChunksInFlight, kChunk);
+        std::atomic<bool> writeFailed{false};
+        std::thread writer([&] {
+            while (TChunkRing::RChunk* chunk = ring.TakeFilled()) {
+                if (!out.Write(chunk->m_data.data(), chunk->m_used)) {
+                    writeFailed = true;
+                    ring.Stop();
+                    break;
+                }
+                ring.PutEmpty(chunk);
+            }
+        });
+        for (bool more = true; ok && more && (total < 0 || done < total);) {
+            TChunkRing::RChunk* chunk = ring.TakeEmpty();
+            if (!chunk) break; // the writer failed
+            size_t want = chunk->m_data.size();
+            if (total >= 0) want = static_cast<size_t>(std::min<long long>(total - done, static_cast<long long>(want)));
+            ok = readInto(chunk->m_data.data(), want, chunk->m_used);
+            more = chunk->m_used == want;
+            done += static_cast<long long>(chunk->m_used);
+            ring.PutFilled(chunk);
+            if (ok && progress) progress(done, total);
+        }
+        if (ok) ring.Finish();
+        else ring.Stop();
+        writer.join();
+        if (ok && writeFailed) ok = Fail("Cannot write " + local);
+    }
+    if (ok && total >= 0 && done < total) ok = FailWithLibraryError("Failed to receive " + what);
+    if (ok && !out.Commit()) ok = Fail("Cannot write " + local);
+    return ok;
+}
+
 bool TSSH2Client::Get(const std::string& remote, const std::string& local, const TTransferProgress& progress)
 {
     if (!Connected()) return Fail("Not connected");
+    if (const std::optional<bool> done = SftpGet(remote, local, -1, progress)) return *done;
     libssh2_struct_stat st{};
     LIBSSH2_CHANNEL* channel = libssh2_scp_recv2(m_session, remote.c_str(), &st);
     if (!channel) return FailWithLibraryError("File was not found on remote server (" + remote + ")");
     libssh2_channel_receive_window_adjust2(channel, kReceiveWindow, 1, nullptr);
-    TPartFile out(local);
-    bool ok = out.IsOpen() || Fail("Cannot write " + local);
-    // Writing on a thread of its own keeps the channel drained.
-    TChunkRing ring(kChunksInFlight, kChunk);
-    std::atomic<bool> writeFailed{false};
-    std::thread writer([&] {
-        while (TChunkRing::RChunk* chunk = ring.TakeFilled()) {
-            if (!out.Write(chunk->m_data.data(), chunk->m_used)) {
-                writeFailed = true;
-                ring.Stop();
-                break;
-            }
-            ring.PutEmpty(chunk);
-        }
-    });
-    long long done = 0;
-    const long long total = st.st_size;
-    while (ok && done < total) {
-        TChunkRing::RChunk* chunk = ring.TakeEmpty();
-        if (!chunk) {
-            ok = Fail("Cannot write " + local);
-            break;
-        }
-        const size_t want = static_cast<size_t>(std::min<long long>(total - done, static_cast<long long>(chunk->m_data.size())));
-        for (chunk->m_used = 0; ok && chunk->m_used < want;) {
-            const ssize_t n = libssh2_channel_read(channel, chunk->m_data.data() + chunk->m_used, want - chunk->m_used);
-            if (n <= 0 || m_cancel) ok = FailWithLibraryError("Failed to receive " + remote);
-            else chunk->m_used += static_cast<size_t>(n);
-        }
-        if (!ok) break;
-        done += static_cast<long long>(want);
-        ring.PutFilled(chunk);
-        if (progress) progress(done, total);
-    }
-    if (ok) ring.Finish();
-    else ring.Stop();
-    writer.join();
-    if (ok && writeFailed) ok = Fail("Cannot write " + local);
+    const bool ok = ReceiveToFile([channel](char* data, size_t size) { return libssh2_channel_read(channel, data, size); },
+                                  st.st_size, local, remote, progress);
     libssh2_channel_free(channel);
-    if (ok && !out.Commit()) ok = Fail("Cannot write " + local);
     return ok;
 }
 

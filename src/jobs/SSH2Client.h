@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -8,6 +9,7 @@
 
 typedef struct _LIBSSH2_SESSION LIBSSH2_SESSION;
 typedef struct _LIBSSH2_CHANNEL LIBSSH2_CHANNEL;
+typedef struct _LIBSSH2_SFTP LIBSSH2_SFTP;
 
 // Authentication methods a client may use (bits of RSSHOptions::m_authMask).
 enum ESSHAuth : int {
@@ -87,6 +89,12 @@ public:
     // channel, into localDir; only plain file names are taken. Stops at the
     // first failure; progress counts files.
     bool GetMany(const std::string& sourceCommand, const std::string& localDir, const TTransferProgress& progress = {});
+    // The regular files of remoteDir whose names match a pattern ("*" and "?"
+    // as in the shell, which skips names starting with "."), over SFTP, into
+    // localDir; stops at the first failure. nullopt when the server has no
+    // SFTP: GetMany is the way then.
+    std::optional<bool> GetMatching(const std::string& remoteDir, const std::vector<std::string>& patterns,
+                                    const std::string& localDir, const TTransferProgress& progress = {});
     // Asks the server to connect to host:port and carries that connection's
     // bytes to and from localSocket on a thread of its own, until either side
     // closes or Disconnect, then closes localSocket (also when it fails). The
@@ -100,6 +108,26 @@ private:
     bool CheckHostKey();
     bool Authenticate();
     bool ReadChannelExactly(LIBSSH2_CHANNEL* channel, char* data, size_t size);
+    // Reads with readSome (bytes read, 0 at the end, negative on failure)
+    // into local until total bytes or the end; large files are written on a
+    // thread of their own, which keeps the network side busy.
+    bool ReceiveToFile(const std::function<ssize_t(char*, size_t)>& readSome, long long total, const std::string& local,
+                       const std::string& what, const TTransferProgress& progress);
+    // Sends size bytes of in through writeSome (bytes taken, negative on
+    // failure), reading ahead on a thread of its own.
+    bool SendFromFile(std::FILE* in, long long size, const std::function<ssize_t(const char*, size_t)>& writeSome,
+                      const std::string& what, const TTransferProgress& progress);
+    // nullopt when the server has no SFTP or cannot open remote as a file
+    // (a folder, say): scp is the way then.
+    std::optional<bool> SftpPut(std::FILE* in, long long size, int mode, const std::string& local,
+                                const std::string& remote, const TTransferProgress& progress);
+    // The session's SFTP channel, opened at the first use; nullptr when the
+    // server offers none.
+    LIBSSH2_SFTP* Sftp();
+    void CloseSftp();
+    // nullopt when the server has no SFTP.
+    std::optional<bool> SftpGet(const std::string& remote, const std::string& local, long long size,
+                                const TTransferProgress& progress);
     void PumpTunnel(LIBSSH2_CHANNEL* channel, int localSocket);
     void StopTunnel();
 
@@ -107,6 +135,8 @@ private:
     THostKeyDecision m_decision;
     int m_socket = -1;
     LIBSSH2_SESSION* m_session = nullptr;
+    LIBSSH2_SFTP* m_sftp = nullptr;
+    bool m_sftpTried = false;
     bool m_authenticated = false;
     std::atomic<bool> m_cancel{false};
     std::string m_lastError;

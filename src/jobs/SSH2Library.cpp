@@ -6,6 +6,7 @@
 // so a signature written here that differs from the library's does not
 // compile.
 #include <libssh2.h>
+#include <libssh2_sftp.h>
 
 #include <dlfcn.h>
 
@@ -144,6 +145,23 @@ ZV_SSH2_FORWARD(const char*, libssh2_session_methods, (LIBSSH2_SESSION * session
                 (session, method_type))
 ZV_SSH2_FORWARD(void, libssh2_session_set_blocking, (LIBSSH2_SESSION * session, int blocking), (session, blocking))
 ZV_SSH2_FORWARD(void, libssh2_session_set_timeout, (LIBSSH2_SESSION * session, long timeout), (session, timeout))
+ZV_SSH2_FORWARD(int, libssh2_sftp_close_handle, (LIBSSH2_SFTP_HANDLE * handle), (handle))
+ZV_SSH2_FORWARD(int, libssh2_sftp_fstat_ex, (LIBSSH2_SFTP_HANDLE * handle, LIBSSH2_SFTP_ATTRIBUTES* attrs, int setstat),
+                (handle, attrs, setstat))
+ZV_SSH2_FORWARD(LIBSSH2_SFTP*, libssh2_sftp_init, (LIBSSH2_SESSION * session), (session))
+ZV_SSH2_FORWARD(LIBSSH2_SFTP_HANDLE*, libssh2_sftp_open_ex,
+                (LIBSSH2_SFTP * sftp, const char* filename, unsigned int filename_len, unsigned long flags, long mode,
+                 int open_type),
+                (sftp, filename, filename_len, flags, mode, open_type))
+ZV_SSH2_FORWARD(ssize_t, libssh2_sftp_read, (LIBSSH2_SFTP_HANDLE * handle, char* buffer, size_t buffer_maxlen),
+                (handle, buffer, buffer_maxlen))
+ZV_SSH2_FORWARD(int, libssh2_sftp_readdir_ex,
+                (LIBSSH2_SFTP_HANDLE * handle, char* buffer, size_t buffer_maxlen, char* longentry,
+                 size_t longentry_maxlen, LIBSSH2_SFTP_ATTRIBUTES* attrs),
+                (handle, buffer, buffer_maxlen, longentry, longentry_maxlen, attrs))
+ZV_SSH2_FORWARD(ssize_t, libssh2_sftp_write, (LIBSSH2_SFTP_HANDLE * handle, const char* buffer, size_t count),
+                (handle, buffer, count))
+ZV_SSH2_FORWARD(int, libssh2_sftp_shutdown, (LIBSSH2_SFTP * sftp), (sftp))
 ZV_SSH2_FORWARD(int, libssh2_userauth_authenticated, (LIBSSH2_SESSION * session), (session))
 ZV_SSH2_FORWARD(int, libssh2_userauth_keyboard_interactive_ex,
                 (LIBSSH2_SESSION * session, const char* username, unsigned int username_len,

@@ -192,6 +192,33 @@ private slots:
         fs::remove(m_remote + "h2o_after.zip");
     }
 
+    // A declined restart runs nothing; an accepted one submits the restart
+    // script under the name the queue submits; without one it says so.
+    void restartSubmitsTheRestartScript()
+    {
+        ScopedRecording user;
+        auto window = Window();
+        QAction* restart = window->findChild<QAction*>("MenuItemRestart");
+        QVERIFY(restart);
+        user.answers = {EMsgResult::Yes};
+        restart->trigger();
+        QVERIFY(HasMessage(user, "ERROR: Failed to obtain restart was not found on remote server."));
+
+        WriteText(m_remote + "restart", "#!/bin/bash\necho restarted-ok\n");
+        user.answers = {EMsgResult::No};
+        restart->trigger();
+        QVERIFY(HasMessage(user, "Are you sure you want to restart terminated job?"));
+        QVERIFY(!fs::exists(m_remote + "restart.sh"));
+        user.answers = {EMsgResult::Yes};
+        restart->trigger();
+        QVERIFY2(Console(*window).contains("> cp restart restart.sh && chmod u+x restart.sh && nohup ./restart.sh "),
+                 qPrintable(Console(*window)));
+        QTRY_COMPARE(ReadText(m_remote + "remotejob_stdout.txt"), std::string("restarted-ok\n"));
+        for (const char* name : {"restart", "restart.sh", "remotejob_stderr.txt", "submit_stdout.txt"})
+            fs::remove(m_remote + name);
+        WriteText(m_remote + "remotejob_stdout.txt", "stdout of the job\n");
+    }
+
     void monitorFetchesThenHandsOverTheFile()
     {
         ScopedRecording user;

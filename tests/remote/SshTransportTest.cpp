@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -201,6 +202,43 @@ TEST_F(SshTransportTest, MGetTakesOnlyMatchingRegularFiles)
     EXPECT_FALSE(fs::exists(local + "/keep.out"));
     // No match is no failure.
     EXPECT_TRUE(session.SCP_MGet(remote.string(), local, {"*.none"}));
+}
+
+// Files travel over SFTP where the server has it and over scp where it does
+// not: the same bytes either way, empty and multi-chunk files included.
+TEST_F(SshTransportTest, FilesTravelWithAndWithoutSftpOnTheServer)
+{
+    const fs::path remote = m_tmp.Path() / "results";
+    fs::create_directories(remote);
+    const std::string big = RandomBytes(5 * 1024 * 1024 + 3);
+    WriteText((remote / kNastyName).string(), big);
+    WriteText((remote / "empty.log").string(), "");
+    WriteText((remote / "run.log").string(), "done\n");
+    WriteText((remote / ".hidden.log").string(), "hidden");
+    for (const bool withSftp : {true, false}) {
+        SCOPED_TRACE(withSftp ? "with SFTP" : "without SFTP");
+        if (!withSftp) {
+            m_server.Stop();
+            setenv("TEST_SSHD_NO_SFTP", "1", 1);
+            const bool started = m_server.Start();
+            unsetenv("TEST_SSHD_NO_SFTP");
+            ASSERT_TRUE(started) << m_server.Error();
+        }
+        TRemoteSession session(Profile(), m_knownHosts);
+        const std::string local = m_tmp.File(withSftp ? "sftp" : "scp");
+        ASSERT_TRUE(session.SCP_Recv((remote / kNastyName).string(), local + "/")) << session.GetLastError();
+        EXPECT_EQ(ReadText(local + "/" + kNastyName), big);
+        const std::string sentBack = (remote / (withSftp ? "sent.sftp" : "sent.scp")).string();
+        ASSERT_TRUE(session.SCP_Send(local + "/" + kNastyName, sentBack)) << session.GetLastError();
+        EXPECT_EQ(ReadText(sentBack), big);
+        ASSERT_TRUE(session.SCP_MGet(remote.string(), local, {"*.log"})) << session.GetLastError();
+        EXPECT_EQ(ReadText(local + "/run.log"), "done\n");
+        EXPECT_TRUE(fs::exists(local + "/empty.log"));
+        EXPECT_EQ(fs::file_size(local + "/empty.log"), 0u);
+        EXPECT_FALSE(fs::exists(local + "/.hidden.log"));
+        EXPECT_FALSE(session.SCP_Recv((remote / "absent.log").string(), local + "/absent.log"));
+        EXPECT_NE(session.GetLastError().find("File was not found on remote server"), std::string::npos);
+    }
 }
 
 TEST_F(SshTransportTest, CancelStopsATransferAndTheNextOperationReconnects)

@@ -6,7 +6,7 @@
 #   rekey DIR         gives it a new host key (takes effect at the next start)
 # DIR/client_ed25519 is the client's private key; DIR/known_hosts knows the host.
 # TEST_SSHD_SETENV="NAME=value ..." is set in every session, as a server's
-# system-wide environment would be.
+# system-wide environment would be; TEST_SSHD_NO_SFTP=1 leaves SFTP out.
 set -euo pipefail
 cmd="${1:?start, stop or rekey}"
 dir="${2:?folder}"
@@ -56,8 +56,9 @@ KbdInteractiveAuthentication no
 MaxStartups 100
 MaxSessions 100
 AcceptEnv LANG
-Subsystem sftp internal-sftp
 CFG
+# TEST_SSHD_NO_SFTP=1: a server that offers only commands (and so scp).
+[ -n "${TEST_SSHD_NO_SFTP:-}" ] || echo "Subsystem sftp internal-sftp" >> "$dir/sshd_config"
 [ -z "${TEST_SSHD_SETENV:-}" ] || echo "SetEnv $TEST_SSHD_SETENV" >> "$dir/sshd_config"
 # As root, sshd wants its privilege-separation folder.
 if [ "$(id -u)" -eq 0 ] && [ ! -d /run/sshd ]; then mkdir -p /run/sshd && chmod 755 /run/sshd; fi

@@ -12,10 +12,6 @@ output="$(dirname "$0")/../tests/data/qe/pw_vc-relax1.out"
 source "$(dirname "$0")/timing.sh"
 prepare "$zelvane" /usr/bin/python3
 /usr/bin/python3 -c "import ase.io" 2> /dev/null || { echo "ASE not found: install python3-ase" >&2; exit 2; }
-mkdir -p "$work/home"
-# Set once here: an env in the timed command would charge one more exec to Zelvane.
-unset DISPLAY
-export ZELVANE_HOME="$work/home"
 
 ase_us=$(best_time /usr/bin/python3 -c "import sys, ase.io; print(len(ase.io.read(sys.argv[1], format='espresso-out', index=':')))" "$output")
 echo "ASE:     $(tail -n 1 "$work/last.log") steps"

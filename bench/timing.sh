@@ -30,7 +30,9 @@ compare() {
 }
 
 # Checks the benchmark program and the peer program, then makes the scratch
-# folder $work, removed when the script ends.
+# folder $work, removed when the script ends. Zelvane runs silent against a
+# home in $work, set here once: an env in a timed command would charge one
+# more program start to Zelvane.
 #   prepare <benchmark program> [peer program, default obabel]
 prepare() {
     [ -x "$1" ] || { echo "$1 not found: build the benchmarks first" >&2; exit 2; }
@@ -40,4 +42,7 @@ prepare() {
     }
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
+    mkdir -p "$work/home"
+    unset DISPLAY
+    export ZELVANE_HOME="$work/home"
 }

@@ -1,6 +1,5 @@
 #include "solvers/GamessJob.h"
 #include "jobs/ProgramPath.h"
-#include "jobs/ShellQuote.h"
 #include "model/MainModel.h"
 #include "model/Message.h"
 #include "solvers/GamessGroups.h"
@@ -35,8 +34,7 @@ std::string GamessJobScript()
 
 std::string GamessJobConf(const std::string& program, int nProc, bool inProject)
 {
-    return "USE_PROJ=" + std::string(inProject ? "True" : "False") + "\nEXTENDSIM=False\nGAMESS_BIN=" +
-           ShellQuote(program) + "\nNUM_PROC=" + std::to_string(nProc < 1 ? 1 : nProc) + "\n";
+    return SolverJobConf("GAMESS_BIN", program, inProject, false, nProc);
 }
 
 bool WriteGamessJobFiles(const std::string& folder, const TMainModel& model, const TGamessParam& param,

@@ -1,7 +1,6 @@
 #include "solvers/GaussianJob.h"
 #include "jobs/Env.h"
 #include "jobs/ProgramPath.h"
-#include "jobs/ShellQuote.h"
 #include "model/MainModel.h"
 #include "model/Message.h"
 #include "solvers/GaussianGjf.h"
@@ -48,8 +47,7 @@ std::string GaussianJobScript()
 
 std::string GaussianJobConf(const std::string& program, bool inProject, bool extend)
 {
-    return "USE_PROJ=" + std::string(inProject ? "True" : "False") + "\nEXTENDSIM=" +
-           std::string(extend ? "True" : "False") + "\nG_BIN=" + ShellQuote(program) + "\n";
+    return SolverJobConf("G_BIN", program, inProject, extend);
 }
 
 TGaussianParam GaussianJobParam(const TMainModel& model)

@@ -1,7 +1,6 @@
 #include "solvers/KeywordJob.h"
 #include "fileio/Mol.h"
 #include "jobs/Env.h"
-#include "jobs/ShellQuote.h"
 #include "model/MainModel.h"
 #include "model/Message.h"
 #include "solvers/CndosOutput.h"
@@ -53,8 +52,7 @@ std::string KeywordJobScript(const RSolverFamilyMember& member)
 
 std::string KeywordJobConf(const RSolverFamilyMember& member, const std::string& program, bool inProject)
 {
-    return "USE_PROJ=" + std::string(inProject ? "True" : "False") + "\nEXTENDSIM=False\n" + BinaryVariable(member) +
-           "=" + ShellQuote(program) + "\n";
+    return SolverJobConf(BinaryVariable(member), program, inProject, false);
 }
 
 std::optional<std::vector<std::string>> ReadFamilyKeyword(const RSolverFamilyMember& member, const std::string& file)

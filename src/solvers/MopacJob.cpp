@@ -1,7 +1,6 @@
 #include "solvers/MopacJob.h"
 #include "fileio/ModelFile.h"
 #include "jobs/ProgramPath.h"
-#include "jobs/ShellQuote.h"
 #include "model/AtomicFile.h"
 #include "model/MainModel.h"
 #include "model/Message.h"
@@ -47,8 +46,7 @@ std::string MopacJobScript()
 
 std::string MopacJobConf(const std::string& program, bool inProject, bool extend)
 {
-    return "USE_PROJ=" + std::string(inProject ? "True" : "False") + "\nEXTENDSIM=" +
-           std::string(extend ? "True" : "False") + "\nMOPAC_BIN=" + ShellQuote(program) + "\n";
+    return SolverJobConf("MOPAC_BIN", program, inProject, extend);
 }
 
 bool WriteMopacJobFiles(const std::string& folder, const TMainModel& model, const TMopacParam& param,

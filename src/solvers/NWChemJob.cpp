@@ -1,7 +1,6 @@
 #include "solvers/NWChemJob.h"
 #include "fileio/ModelFile.h"
 #include "jobs/ProgramPath.h"
-#include "jobs/ShellQuote.h"
 #include "model/AtomicFile.h"
 #include "model/MainModel.h"
 #include "model/Message.h"
@@ -38,8 +37,7 @@ std::string NWChemJobScript()
 
 std::string NWChemJobConf(const std::string& program, int nProc, bool inProject)
 {
-    return "USE_PROJ=" + std::string(inProject ? "True" : "False") + "\nEXTENDSIM=False\nNWCHEM_BIN=" +
-           ShellQuote(program) + "\nNUM_PROC=" + std::to_string(nProc < 1 ? 1 : nProc) + "\n";
+    return SolverJobConf("NWCHEM_BIN", program, inProject, false, nProc);
 }
 
 bool WriteNWChemJobFiles(const std::string& folder, const TMainModel& model, const TNWChemParam& param,

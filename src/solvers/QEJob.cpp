@@ -1,7 +1,6 @@
 #include "solvers/QEJob.h"
 #include "fileio/ModelFile.h"
 #include "jobs/ProgramPath.h"
-#include "jobs/ShellQuote.h"
 #include "model/AtomicFile.h"
 #include "model/MainModel.h"
 #include "model/Message.h"
@@ -66,9 +65,7 @@ std::string QEJobScript()
 
 std::string QEJobConf(const std::string& program, int nProc, bool inProject, bool extend)
 {
-    return "USE_PROJ=" + std::string(inProject ? "True" : "False") + "\nEXTENDSIM=" +
-           std::string(extend ? "True" : "False") + "\nQE_BIN=" +
-           ShellQuote(program) + "\nNUM_PROC=" + std::to_string(nProc < 1 ? 1 : nProc) + "\n";
+    return SolverJobConf("QE_BIN", program, inProject, extend, nProc);
 }
 
 TQEParams QEKeywordParam(const TMainModel& model)

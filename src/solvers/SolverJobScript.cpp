@@ -1,5 +1,6 @@
 #include "solvers/SolverJobScript.h"
 #include "jobs/JobScript.h"
+#include "jobs/ShellQuote.h"
 #include "fileio/ModelFile.h"
 #include "jobs/WorkDirNode.h"
 #include "model/AtomicFile.h"
@@ -13,6 +14,15 @@ std::vector<std::string> JobFolderLines(const std::string& conf)
     return {"job_dir=\"$(dirname \"$0\")\"",
             "[ -f \"$job_dir/" + conf + "\" ] || job_dir=\"${SLURM_SUBMIT_DIR:-${PBS_O_WORKDIR:-$PWD}}\"",
             "cd \"$job_dir\" || exit 1"};
+}
+
+std::string SolverJobConf(const std::string& binary, const std::string& program, bool inProject, bool extend,
+                          std::optional<int> nProc)
+{
+    std::string conf = "USE_PROJ=" + std::string(inProject ? "True" : "False") + "\nEXTENDSIM=" +
+                       std::string(extend ? "True" : "False") + "\n" + binary + "=" + ShellQuote(program) + "\n";
+    if (nProc) conf += "NUM_PROC=" + std::to_string(*nProc < 1 ? 1 : *nProc) + "\n";
+    return conf;
 }
 
 std::string SolverJobScript(const RSolverJobScript& script)

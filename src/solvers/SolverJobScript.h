@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,12 @@ struct RSolverJobScript {
 // script. A batch queue runs a copy of the script from its own spool; the
 // folder is then the one the job was submitted from.
 std::vector<std::string> JobFolderLines(const std::string& conf);
+
+// The configuration a job script sources: "USE_PROJ=", "EXTENDSIM=", the
+// program under its variable, and "NUM_PROC=" (at least 1) when a process
+// count is given; each value shell-quoted.
+std::string SolverJobConf(const std::string& binary, const std::string& program, bool inProject, bool extend,
+                          std::optional<int> nProc = std::nullopt);
 
 // The bash script: header, then the body that reads its variables from the
 // configuration, checks the program, writes ".STATUS" (RUN, then END) around
